@@ -6,9 +6,23 @@ CMyComboBox::CMyComboBox(QWidget* parent) : QComboBox(parent) {}
 
 void CMyComboBox::Reset(bool closeDropDown) {
     clear();
+    // The text Select gave goes too: an empty box means nothing is selected.
+    setPlaceholderText(QString());
+    if (isEditable()) {
+        clearEditText();
+    }
     if (closeDropDown) {
         hidePopup();
     }
+}
+
+int CMyComboBox::AddString(const QString& text) {
+    const int selected = currentIndex();
+    addItem(text);
+    if (selected < 0 && currentIndex() >= 0) {
+        setCurrentIndex(-1);
+    }
+    return count() - 1;
 }
 
 void CMyComboBox::Select(const QString& text, int index) {
