@@ -5,8 +5,8 @@
 #include "player/PlayerMessages.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "text/TextRules.h"
 #include "ui/ReportCtrl.h"
-#include "ui/text/TextRules.h"
 
 #include <QCloseEvent>
 

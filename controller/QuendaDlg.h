@@ -12,12 +12,12 @@
 // The window is registered in the window table under its title, so that a second start can find it
 // and the message layer can deliver timers and events to it. UI thread only.
 
-#include "controller/JobLog.h"
 #include "controller/MainWindowIds.h"
 #include "controller/SettingsStore.h"
 #include "controller/StaticTextControl.h"
-#include "controller/SyncState.h"
 #include "destination/DAPAcc.h"
+#include "job/JobLog.h"
+#include "job/SyncState.h"
 #include "platform/windows/WindowProc.h"
 #include "player/PlayerHost.h"
 #include "player/WmpRegAcc.h"

@@ -1,8 +1,8 @@
 // The end of a job and of the window: the end-of-job handler, which cleans up only once the rip has
 // stopped and the copy worker has been joined, and the requests to end that come from outside.
 #include "controller/QuendaDlg.h"
-#include "controller/RipStatus.h"
 #include "controller/WaitDlg.h"
+#include "job/RipStatus.h"
 #include "platform/messages/MessageLoop.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"

@@ -1,7 +1,7 @@
 // A job's rip and copy: the player's progress reports, the rip poll with its stall rule, and the
 // copy's start and poll.
 #include "controller/QuendaDlg.h"
-#include "controller/RipStatus.h"
+#include "job/RipStatus.h"
 #include "platform/com/ComBSTR.h"
 #include "resources/StringIds.h"
 #include "source/MediaInfo.h"

@@ -17,7 +17,8 @@
 #include "player/SyncDeviceAccess.h"
 #include "player/SyncPlaylists.h"
 #include "source/BasicDrive.h"
-#include "ui/text/TextRules.h"
+#include "text/TextControl.h"
+#include "text/TextRules.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "destination/TransferJob.h"
 
-#include "destination/CardNames.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/VolumeFlush.h"
 #include "platform/win/LastError.h"
+#include "text/CardNames.h"
 
 CTransferJob::CTransferJob(QString cardPath, QString albumName, QStringList files, bool untilFull)
     : m_cardPath(std::move(cardPath)), m_albumName(std::move(albumName)), m_files(std::move(files)),

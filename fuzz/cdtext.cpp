@@ -2,8 +2,8 @@
 // is parsed as it is and once more with every pack's CRC made right, so that mutations reach past the
 // check into the packs themselves.
 #include "fuzz/support/FuzzScratch.h"
-#include "mediaengine/disc/CdTextDecoder.h"
-#include "mediaengine/disc/CdTextFile.h"
+#include "mediaengine/core/disc/CdTextDecoder.h"
+#include "mediaengine/core/disc/CdTextFile.h"
 
 #include <QStringDecoder>
 

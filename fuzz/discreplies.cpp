@@ -1,8 +1,8 @@
 // The answers of the disc metadata services: MusicBrainz's JSON, a CDDB server's query and read
 // replies, and the cache's own form. Every input goes to every parser.
 #include "fuzz/support/FuzzScratch.h"
-#include "mediaengine/lookup/CddbReply.h"
-#include "mediaengine/lookup/MusicBrainzReply.h"
+#include "mediaengine/core/lookup/CddbReply.h"
+#include "mediaengine/core/lookup/MusicBrainzReply.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 // SQL that builds a valid database with whatever tables and rows it likes (only table and row
 // work is allowed, and only so much of it). Opening must fail with a reason or give a library whose
 // queries and changes work and reach the file.
-#include "mediaengine/library/Library.h"
+#include "mediaengine/model/library/Library.h"
 #include "fuzz/support/FuzzScratch.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "mediaengine/MediaEngineBackends.h"
 
-#include "mediaengine/disc/DiscReader.h"
-#include "mediaengine/rip/RipJob.h"
+#include "mediaengine/core/disc/DiscReader.h"
+#include "mediaengine/core/rip/RipJob.h"
 
 namespace {
 

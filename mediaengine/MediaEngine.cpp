@@ -3,7 +3,7 @@
 #include "mediaengine/MediaEngineTest.h"
 
 #include "mediaengine/core/ComHelpers.h"
-#include "mediaengine/player/Player.h"
+#include "mediaengine/model/player/Player.h"
 #include "platform/wmp/WmpIds.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@
 
 #include "mediaengine/MediaEngineBackends.h"
 #include "mediaengine/MediaEngineFaults.h"
-#include "mediaengine/lookup/LookupSettings.h"
+#include "mediaengine/core/lookup/LookupSettings.h"
 #include "platform/container/ControlFactories.h"
 
 #include <QString>

@@ -3,8 +3,8 @@
 // contents and album data, and ripping tracks to MP3. The product uses CDiscReader and CRipJob; tests
 // may put doubles in their place.
 
-#include "mediaengine/disc/DiscInfo.h"
-#include "mediaengine/rip/RipRequest.h"
+#include "mediaengine/core/disc/DiscInfo.h"
+#include "mediaengine/core/rip/RipRequest.h"
 
 #include <QString>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "platform/files/KnownFolders.h"
 #include "platform/files/Volumes.h"
 #include "platform/registry/Registry.h"
-#include "platform/text/Cp932.h"
 #include "player/Logging.h"
 #include "player/PreferenceBackupFiles.h"
+#include "player/PreferenceBackupFormat.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -21,22 +21,12 @@
 
 namespace {
 
-const QString kHeaderLine = QStringLiteral("Windows Registry Editor Version 5.00");
-const QString kKeyLine = QStringLiteral("[HKEY_CURRENT_USER\\Software\\Microsoft\\MediaPlayer\\Preferences]");
-// Registry editor's notation for a REG_SZ given as its UTF-16LE bytes; we use it for a text that the
-// backup's code page cannot hold, so that such a value still comes back unchanged.
-const QString kHexStringType = QStringLiteral("hex(1)");
-
 // A REG_SZ is first read into a buffer of this size, accepting at most one byte less.
 constexpr DWORD kStringBufferBytes = 1024;
 // A longer one is read whole up to this size; beyond it, it is no preference of the player's.
 constexpr DWORD kMaxStringBytes = 64 * 1024;
 // The version text is read into a buffer of this many bytes (15 characters and the NUL).
 constexpr DWORD kVersionBufferBytes = 32;
-// A backup line holds one value (at most kMaxStringBytes, written as hexadecimal pairs); a longer
-// line is junk and only its beginning is looked at.
-constexpr qint64 kMaxLineBytes = 4 * kMaxStringBytes;
-
 // What _wtoi makes of a text: leading blanks, an optional sign, then decimal digits.
 int32_t LeadingNumber(const QString& text) {
     qsizetype i = 0;
@@ -56,83 +46,6 @@ int32_t LeadingNumber(const QString& text) {
     return negative ? -value : value;
 }
 
-// Up to eight hexadecimal digits and nothing else.
-std::optional<DWORD> ParseHexDword(const QString& text) {
-    if (text.isEmpty() || text.size() > 8) {
-        return std::nullopt;
-    }
-    DWORD value = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        DWORD digit = 0;
-        if (u >= u'0' && u <= u'9') {
-            digit = u - u'0';
-        } else if (u >= u'a' && u <= u'f') {
-            digit = u - u'a' + 10;
-        } else if (u >= u'A' && u <= u'F') {
-            digit = u - u'A' + 10;
-        } else {
-            return std::nullopt;
-        }
-        value = (value << 4) | digit;
-    }
-    return value;
-}
-
-// "xx,xx,..." as UTF-16LE text up to its first NUL.
-std::optional<QString> ParseHexString(const QString& data) {
-    const QStringList parts = data.split(QLatin1Char(','));
-    if (parts.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    for (const QString& part : parts) {
-        if (part.size() != 2) {
-            return std::nullopt;
-        }
-        const auto byte = ParseHexDword(part);
-        if (!byte) {
-            return std::nullopt;
-        }
-        bytes.append(static_cast<char>(*byte));
-    }
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        text[i] = QChar(static_cast<char16_t>(static_cast<uchar>(bytes[2 * i]) |
-                                              (static_cast<uchar>(bytes[2 * i + 1]) << 8)));
-    }
-    const qsizetype nul = text.indexOf(QChar(0));
-    return nul < 0 ? text : text.left(nul);
-}
-
-QString DwordLine(const QString& name, int32_t value) {
-    return QStringLiteral("\"%1\"=dword:%2")
-        .arg(name)
-        .arg(static_cast<DWORD>(value), 8, 16, QLatin1Char('0'));
-}
-
-// Code page 932 holds the text only when the system's converter gives it back unchanged: several
-// characters (〜 U+301C, − U+2212, — U+2014) come back as others, and a line break would end the line.
-bool FitsCodePage932Line(const QString& text) {
-    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-        return false;
-    }
-    const auto bytes = CCp932::Encode(text);
-    return bytes && CCp932::DecodeLenient(*bytes) == text;
-}
-
-QString StringLine(const QString& name, const QString& text) {
-    if (FitsCodePage932Line(text)) {
-        return QStringLiteral("\"%1\"=\"%2\"").arg(name, text);
-    }
-    QStringList bytes;
-    for (QChar c : text + QChar(0)) {
-        bytes << QStringLiteral("%1").arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0'))
-              << QStringLiteral("%1").arg(c.unicode() >> 8, 2, 16, QLatin1Char('0'));
-    }
-    return QStringLiteral("\"%1\"=%2:%3").arg(name, kHexStringType, bytes.join(QLatin1Char(',')));
-}
-
 // The documents (or music) folder, made when missing.
 QString KnownFolder(int csidl) {
     QString folder;
@@ -141,40 +54,6 @@ QString KnownFolder(int csidl) {
         folder.clear();
     }
     return folder;
-}
-
-// The lines of a backup file without their line ends, as many as a restore may look at.
-std::optional<QStringList> ReadBackupFile(const QString& winPath) {
-    const QString host = HostPathOf(winPath);
-    if (host.isEmpty()) {
-        return std::nullopt;
-    }
-    QFile file(host);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QStringList lines;
-    // The header takes two lines and every other read one.
-    while (lines.size() <= CWmpRegAcc::kMaxRestoreReads && !file.atEnd()) {
-        QByteArray line = file.readLine(kMaxLineBytes);
-        if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-            break;
-        }
-        if (!line.endsWith('\n')) {
-            // Overlong: drop the rest of this line.
-            while (!file.atEnd()) {
-                const QByteArray rest = file.readLine(kMaxLineBytes);
-                if (rest.isEmpty() || rest.endsWith('\n')) {
-                    break;
-                }
-            }
-        }
-        while (line.endsWith('\n') || line.endsWith('\r')) {
-            line.chop(1);
-        }
-        lines << CCp932::DecodeLenient(line);
-    }
-    return lines;
 }
 
 } // namespace
@@ -363,20 +242,20 @@ bool CWmpRegAcc::WritePreferences() {
 }
 
 QStringList CWmpRegAcc::BackupLines() const {
-    QStringList lines{kHeaderLine, kKeyLine};
+    QStringList lines{CPreferenceBackupFormat::HeaderLine(), CPreferenceBackupFormat::KeyLine()};
     auto dword = [&](const char* name, int32_t value) {
         if (value != -1) {
-            lines << DwordLine(QLatin1String(name), value);
+            lines << CPreferenceBackupFormat::DwordLine(QLatin1String(name), value);
         }
     };
     auto rate = [&](const char* name, int32_t value) {
         if (value != 0) {
-            lines << DwordLine(QLatin1String(name), value);
+            lines << CPreferenceBackupFormat::DwordLine(QLatin1String(name), value);
         }
     };
     auto text = [&](const char* name, const QString& value) {
         if (!value.isEmpty()) {
-            lines << StringLine(QLatin1String(name), value);
+            lines << CPreferenceBackupFormat::StringLine(QLatin1String(name), value);
         }
     };
     dword("ForceOnline", m_forceOnline);
@@ -405,11 +284,7 @@ void CWmpRegAcc::BackupPreferences() {
                          CPreferenceBackupFiles::SequenceLine(CPreferenceBackupFiles::NextSequence(folder)));
     m_backupWritten = false;
     m_backupSlot = -1;
-    QByteArray content;
-    for (const QString& line : m_backupLines) {
-        // Every line is either ASCII or passed the code-page check when it was made.
-        content += CCp932::Encode(line).value_or(line.toLatin1()) + "\r\n";
-    }
+    const QByteArray content = CPreferenceBackupFormat::Encode(m_backupLines);
 
     for (int n = 0; n < CPreferenceBackupFiles::kSlots; ++n) {
         m_backupPath = CPreferenceBackupFiles::SlotPath(folder, n);
@@ -460,46 +335,13 @@ void CWmpRegAcc::SetFileDetailType(int type) {
 }
 
 bool CWmpRegAcc::RestoreLine(const QString& line) {
-    // The registry editor's comment (our backups' sequence line): no value in it.
-    if (line.startsWith(QLatin1Char(';'))) {
+    // A line that gives no value is refused, not a failure.
+    const auto value = CPreferenceBackupFormat::ParseLine(line);
+    if (!value) {
         return true;
     }
-    // A string line as the backup writes it, "name"="text": the text is everything between the
-    // quotes, so a text holding a quote, "=" or ":" comes back whole.
-    const qsizetype nameEnd = line.indexOf(QLatin1Char('"'), 1);
-    if (line.startsWith(QLatin1Char('"')) && nameEnd > 1 && line.mid(nameEnd, 3) == QStringLiteral("\"=\"") &&
-        line.size() >= nameEnd + 4 && line.endsWith(QLatin1Char('"'))) {
-        return WriteString(line.mid(1, nameEnd - 1), line.mid(nameEnd + 3, line.size() - nameEnd - 4));
-    }
-
-    // Otherwise: tokens separated by runs of double quotes, "=" and ":".
-    QStringList tokens;
-    QString token;
-    for (QChar c : line) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('=') || c == QLatin1Char(':')) {
-            if (!token.isEmpty()) {
-                tokens << token;
-                token.clear();
-            }
-        } else {
-            token += c;
-        }
-    }
-    if (!token.isEmpty()) {
-        tokens << token;
-    }
-    if (tokens.size() < 2) {
-        return true; // a blank line, or a name without a type: refused
-    }
-    if (tokens[1] == QStringLiteral("dword")) {
-        const auto value = tokens.size() >= 3 ? ParseHexDword(tokens[2]) : std::nullopt;
-        return !value || WriteDword(tokens[0], static_cast<int32_t>(*value));
-    }
-    if (tokens[1] == kHexStringType && tokens.size() >= 3) {
-        const auto text = ParseHexString(tokens[2]);
-        return !text || WriteString(tokens[0], *text);
-    }
-    return WriteString(tokens[0], tokens[1]);
+    return value->isDword ? WriteDword(value->name, static_cast<int32_t>(value->dword))
+                          : WriteString(value->name, value->text);
 }
 
 bool CWmpRegAcc::RestoreLines(const QStringList& lines) {
@@ -508,7 +350,7 @@ bool CWmpRegAcc::RestoreLines(const QStringList& lines) {
     qsizetype next = 0;
     for (int reads = 0; reads < kMaxRestoreReads && next < lines.size(); ++reads) {
         if (!headerAccepted) {
-            if (lines[next] != kHeaderLine || next + 1 >= lines.size() || lines[next + 1] != kKeyLine) {
+            if (!CPreferenceBackupFormat::HasHeader(lines.mid(next, 2))) {
                 return false;
             }
             headerAccepted = true;
@@ -531,7 +373,7 @@ void CWmpRegAcc::RestorePreferences() {
         // should hold, so the user's values come back either way.
         std::optional<QStringList> lines;
         if (m_backupWritten) {
-            lines = ReadBackupFile(m_backupPath);
+            lines = CPreferenceBackupFormat::ReadFile(m_backupPath, kMaxRestoreReads + 1);
         }
         if (!lines && !m_backupLines.isEmpty()) {
             lines = m_backupLines;
@@ -593,8 +435,12 @@ QStringList CWmpRegAcc::RestoreLeftoverBackups() {
             }
             continue;
         }
-        SLeftover leftover{
-            n, path, ReadBackupFile(path), CPreferenceBackupFiles::Digest(path), {}, info.lastModified()};
+        SLeftover leftover{n,
+                           path,
+                           CPreferenceBackupFormat::ReadFile(path, kMaxRestoreReads + 1),
+                           CPreferenceBackupFiles::Digest(path),
+                           {},
+                           info.lastModified()};
         if (!applied.isEmpty()) {
             if (leftover.digest.isEmpty()) {
                 keep(path, "cannot be read"); // whether it was given back is known again once it can
@@ -641,7 +487,7 @@ QStringList CWmpRegAcc::RestoreLeftoverBackups() {
             continue;
         }
         const QStringList& lines = *leftover.lines;
-        const bool headerFits = lines.size() >= 2 && lines[0] == kHeaderLine && lines[1] == kKeyLine;
+        const bool headerFits = CPreferenceBackupFormat::HasHeader(lines);
         const bool applied = headerFits && RestoreLines(lines);
         RegCloseKey(m_hKey);
         m_hKey = nullptr;

@@ -1,5 +1,5 @@
 #include "source/CDROMAcc.h"
-#include "ui/text/TextRules.h"
+#include "text/TextRules.h"
 
 #include "platform/com/ComBSTR.h"
 #include "platform/files/FileSearch.h"

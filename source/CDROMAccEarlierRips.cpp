@@ -2,7 +2,7 @@
 // it; the library entries whose file is gone.
 
 #include "source/CDROMAcc.h"
-#include "ui/text/TextRules.h"
+#include "text/TextRules.h"
 
 #include "platform/files/FileOps.h"
 #include "platform/files/FileSearch.h"

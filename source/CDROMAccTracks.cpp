@@ -7,9 +7,9 @@
 #include "source/CDROMAcc.h"
 #include "source/MediaInfo.h"
 #include "source/PlayerContext.h"
+#include "text/TextRules.h"
 #include "ui/ReportCtrl.h"
 #include "ui/StaticEx.h"
-#include "ui/text/TextRules.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "source/RipFolderTree.h"
 
-#include "ui/text/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QStringList>
 

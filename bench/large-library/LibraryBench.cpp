@@ -10,7 +10,7 @@
 //       TOC; prints the CPU time of this thread per item
 
 #include "mediaengine/MediaEngine.h"
-#include "mediaengine/library/Library.h"
+#include "mediaengine/model/library/Library.h"
 #include "platform/Platform.h"
 #include "platform/com/Com.h"
 #include "platform/files/Volumes.h"

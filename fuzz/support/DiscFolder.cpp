@@ -1,7 +1,7 @@
 #include "fuzz/support/DiscFolder.h"
 
 #include "fuzz/support/FuzzScratch.h"
-#include "mediaengine/disc/DiscReader.h"
+#include "mediaengine/core/disc/DiscReader.h"
 
 #include <QDir>
 #include <QFile>

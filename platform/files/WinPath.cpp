@@ -6,23 +6,26 @@ bool IsSeparator(QChar c) {
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
-// Characters Windows refuses in a file name. The separators never reach here.
-bool IsForbidden(QChar c) {
-    if (c.unicode() < 0x20)
+} // namespace
+
+bool CWinPath::IsRefusedInName(QChar c) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
         return true;
     switch (c.unicode()) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
     case '<':
     case '>':
-    case ':':
-    case '"':
     case '|':
         return true;
     default:
         return false;
     }
 }
-
-} // namespace
 
 bool CWinPath::HasWildcards(const QString& name) {
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
@@ -66,8 +69,9 @@ LONG CWinPath::Parse(const QString& text, CWinPath* path, Wildcards wildcards) {
             result.m_names.removeLast();
             continue;
         }
+        // Wildcards are judged below, by where they stand; separators never reach here.
         for (QChar c : name) {
-            if (IsForbidden(c))
+            if (IsRefusedInName(c) && c != QLatin1Char('*') && c != QLatin1Char('?'))
                 return ERROR_INVALID_NAME;
         }
         if (HasWildcards(name) && !(last && wildcards == Wildcards::AllowInLast))

@@ -33,6 +33,10 @@ public:
     QString Relative() const { return m_names.join(QLatin1Char('/')); }
 
     static bool HasWildcards(const QString& name);
+    // The one list of characters refused in a file or folder name, by this layer, by the rip's
+    // file names and by the card's names: control characters (below U+0020, and DEL) and
+    // \ / : * ? " < > |.
+    static bool IsRefusedInName(QChar c);
 
 private:
     QChar m_letter;

@@ -2,7 +2,7 @@
 // reports count only while ripping, a posted Transfer starts nothing unless the window is still
 // ready, the pending-rip marker cannot outlive its disc or its job, and neither Close nor a request
 // to end can strand the user's files.
-#include "controller/RipStatus.h"
+#include "job/RipStatus.h"
 #include "platform/files/CopyFaults.h"
 #include "platform/files/Volumes.h"
 #include "player/PlayerMessages.h"

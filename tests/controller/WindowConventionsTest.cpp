@@ -5,7 +5,7 @@
 // go where the other screenshots go.
 #include "controller/AboutDlg.h"
 #include "controller/MainBackground.h"
-#include "mediaengine/about/EngineLibraries.h"
+#include "mediaengine/core/about/EngineLibraries.h"
 #include "platform/system/LinkedLibraries.h"
 #include "resources/ProgramVersion.h"
 #include "resources/StringIds.h"

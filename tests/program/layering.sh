@@ -15,8 +15,11 @@ check() { # description, folders, forbidden include pattern
     status=1
   fi
 }
-check "application code includes the media engine" "app controller player source destination ui resources" "mediaengine/"
-check "the platform layer includes a layer above it" "platform" "(app|controller|player|source|destination|ui|resources|mediaengine)/"
+check "application code includes the media engine" "app controller job player source destination text ui resources" "mediaengine/"
+check "the platform layer includes a layer above it" "platform" "(app|controller|player|source|destination|ui|resources|mediaengine|text|job)/"
+check "the text rules include a layer above them" "text" "(app|controller|player|source|destination|ui|resources|mediaengine|job|tools)/"
+check "the job includes the windows above it" "job" "(ui|controller|app|tools)/"
+check "the engine's core includes its object model" "mediaengine/core" "mediaengine/model/"
 check "the controls include a subsystem" "ui" "(player|source|destination|controller)/"
 check "the player side includes the drive sides" "player" "(source|destination|controller)/"
 check "the CD side includes the player or the destination" "source" "(player|destination|controller)/"
@@ -28,7 +31,7 @@ check "the CD source includes the destination, the player hosting or the window"
 check "the destination includes the window" "destination" "(controller|app)/"
 check "the controls include a subsystem" "ui" "(player|source|destination|controller|app)/"
 check "the window includes the application layer above it" "controller" "app/"
-check "the program's layers include the tools (the unattended run, ollivane-rip)" "platform resources mediaengine ui source destination player controller app" "tools/"
-check "widgets outside the window folders" "platform resources mediaengine app player destination" "Qt(Widgets|Gui)|QWidget|QDialog|QPainter|QApplication"
+check "the program's layers include the tools (the unattended run, ollivane-rip)" "platform text job resources mediaengine ui source destination player controller app" "tools/"
+check "widgets outside the window folders" "platform text job resources mediaengine app player destination" "Qt(Widgets|Gui)|QWidget|QDialog|QPainter|QApplication"
 [ $status -eq 0 ] && echo "layering: dependencies point one way"
 exit $status

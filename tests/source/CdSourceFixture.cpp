@@ -3,7 +3,7 @@
 #include "platform/container/ControlFactoryRegistration.h"
 #include "platform/files/Volumes.h"
 #include "source/PlayerContext.h"
-#include "ui/text/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "source/CDROMAcc.h"
 #include "source/RipFolderTree.h"
 #include "tests/source/EarlierRipsFixture.h"
-#include "ui/text/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "platform/files/FileOps.h"
 #include "source/PlayerContext.h"
 #include "tests/source/EarlierRipsFixture.h"
-#include "ui/text/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QFile>
 #include <thread>

@@ -5,7 +5,7 @@
 #include "resources/StringTable.h"
 #include "source/PlayerContext.h"
 #include "tests/source/CdSourceFixture.h"
-#include "ui/text/TextRules.h"
+#include "text/TextRules.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #include "tools/rip/RipNameLookup.h"
 
-#include "mediaengine/lookup/DiscIds.h"
-#include "mediaengine/lookup/DiscNameCache.h"
-#include "mediaengine/lookup/LookupThread.h"
+#include "mediaengine/core/lookup/DiscIds.h"
+#include "mediaengine/core/lookup/DiscNameCache.h"
+#include "mediaengine/core/lookup/LookupThread.h"
 
 #include <QFileInfo>
 

@@ -3,8 +3,8 @@
 // text first; what it lacks from the engine's cache of answers, else from the metadata services
 // (unless switched off, or the player's preferences keep it offline). Says where they came from.
 
-#include "mediaengine/disc/DiscInfo.h"
-#include "mediaengine/lookup/LookupSettings.h"
+#include "mediaengine/core/disc/DiscInfo.h"
+#include "mediaengine/core/lookup/LookupSettings.h"
 
 #include <QString>
 

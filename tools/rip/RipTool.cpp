@@ -2,9 +2,9 @@
 
 #include "mediaengine/MediaEngine.h"
 #include "mediaengine/core/EngineText.h"
-#include "mediaengine/disc/DiscReader.h"
-#include "mediaengine/rip/RipJob.h"
-#include "mediaengine/ripping/RipPreferenceReader.h"
+#include "mediaengine/core/config/RipPreferenceReader.h"
+#include "mediaengine/core/disc/DiscReader.h"
+#include "mediaengine/core/rip/RipJob.h"
 #include "platform/files/Volumes.h"
 #include "tools/rip/RipNameLookup.h"
 

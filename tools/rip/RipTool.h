@@ -4,8 +4,8 @@
 // (CRipJob) with the output folder in place of the player's rip folder. The files are named and
 // tagged as a rip from the window names and tags them.
 
-#include "mediaengine/disc/DiscInfo.h"
-#include "mediaengine/rip/RipRequest.h"
+#include "mediaengine/core/disc/DiscInfo.h"
+#include "mediaengine/core/rip/RipRequest.h"
 #include "tools/rip/RipCommandLine.h"
 #include "tools/rip/RipConsole.h"
 

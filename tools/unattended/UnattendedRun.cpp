@@ -1,11 +1,11 @@
 #include "tools/unattended/UnattendedRun.h"
 
 #include "controller/QuendaDlg.h"
-#include "destination/CardNames.h"
 #include "platform/files/FileSearch.h"
 #include "platform/messages/MessageLoop.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "text/CardNames.h"
 #include "ui/ReportCtrl.h"
 
 #include <QDateTime>
