@@ -1,6 +1,6 @@
 // The album button: the user renames the disc in the album-title dialog.
+#include "controller/AlbumDlg.h"
 #include "controller/QuendaDlg.h"
-#include "source/AlbumDlg.h"
 
 LRESULT CQuendaDlg::OnAlbum(WPARAM, LPARAM) {
     if (!IsIdleForUser()) {

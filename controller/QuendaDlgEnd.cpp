@@ -2,12 +2,12 @@
 // stopped and the copy worker has been joined, and the requests to end that come from outside.
 #include "controller/QuendaDlg.h"
 #include "controller/WaitDlg.h"
+#include "drive/PlayerContext.h"
 #include "job/RipStatus.h"
 #include "platform/messages/MessageLoop.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "source/MediaInfo.h"
-#include "source/PlayerContext.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "destination/DAPAcc.h"
 
 #include "destination/TransferJob.h"
+#include "drive/PlayerContext.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/thread/WorkerThread.h"
-#include "source/PlayerContext.h"
 
 CDAPAcc::CDAPAcc() : CBasicDrive(QStringLiteral("DAP Access")) {}
 
@@ -16,7 +16,7 @@ CDAPAcc::~CDAPAcc() {
     Detach();
 }
 
-bool CDAPAcc::Attach(CMyComboBox* comboBox) {
+bool CDAPAcc::Attach(IDrivePicker* comboBox) {
     Detach();
     if (!comboBox)
         return false;

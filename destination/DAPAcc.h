@@ -12,11 +12,11 @@
 // with its job).
 
 #include "destination/DevInfo.h"
+#include "drive/BasicDrive.h"
 #include "platform/com/ComPtr.h"
 #include "platform/wmp/Wmp.h"
 #include "player/SyncDeviceAccess.h"
 #include "player/SyncPlaylists.h"
-#include "source/BasicDrive.h"
 #include "text/TextControl.h"
 #include "text/TextRules.h"
 
@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <memory>
 
-class CReportCtrl;
+class ITrackListView;
 class CTransferJob;
 class CWorkerThread;
 
@@ -45,7 +45,7 @@ public:
     // --- destinations ------------------------------------------------------------------------
     // Binds to the player of the player context; false without a combo box, when the playlists
     // cannot be bound, or without a player.
-    bool Attach(CMyComboBox* comboBox) override;
+    bool Attach(IDrivePicker* comboBox) override;
     void Detach() override;
     // Lists the destinations again. Without selectDefault the entry shown before (same name and
     // serial number) is selected again; with it the preferred entry, else the last present one.
@@ -81,7 +81,7 @@ public:
     // Takes the ripped files of the chosen tracks from the playlist (every item when trackList is
     // null). False unless the destination is ready, without a playlist, when its items cannot be
     // counted, or when no file is left: the list is then empty and no copy can start.
-    bool BuildFileList(IWMPPlaylist* playlist, const CReportCtrl* trackList = nullptr);
+    bool BuildFileList(IWMPPlaylist* playlist, const ITrackListView* trackList = nullptr);
     // Starts the worker. With untilFull (the user agreed to copy until the card is full) a full
     // card ends the copy as complete with the files copied so far; otherwise a full card is a
     // failure. False unless the destination is ready and the file list holds files, or while an

@@ -4,7 +4,6 @@
 
 #include "destination/PlayerInfoFile.h"
 #include "platform/files/Volumes.h"
-#include "ui/MyComboBox.h"
 
 namespace {
 
@@ -103,7 +102,7 @@ long CDAPAcc::MatchDrive(const QString& path) {
 }
 
 void CDAPAcc::Select(int entry) {
-    if (CMyComboBox* combo = ComboBox())
+    if (IDrivePicker* combo = ComboBox())
         combo->Select(m_list.at(entry).name, entry);
 }
 
@@ -122,7 +121,7 @@ void CDAPAcc::Refresh(bool selectDefault, bool closeDropDown) {
     }
 
     EnumerateDestinations();
-    CMyComboBox* combo = ComboBox();
+    IDrivePicker* combo = ComboBox();
     if (combo)
         combo->Reset(closeDropDown);
     if (m_list.isEmpty()) {

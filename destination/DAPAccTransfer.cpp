@@ -3,6 +3,7 @@
 #include "platform/system/WaitCursor.h"
 
 #include "destination/TransferJob.h"
+#include "drive/TrackListView.h"
 #include "platform/Platform.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/messages/MessageLoop.h"
@@ -10,9 +11,6 @@
 #include "platform/thread/WorkerThread.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
-#include "ui/ReportCtrl.h"
-#include "ui/StatusDlg.h"
-#include "ui/window/EnableWindow.h"
 
 #include <mutex>
 #include <vector>
@@ -36,7 +34,7 @@ UINT CDAPAcc::TransferThread(void* job) {
     return static_cast<CTransferJob*>(job)->Run();
 }
 
-bool CDAPAcc::BuildFileList(IWMPPlaylist* playlist, const CReportCtrl* trackList) {
+bool CDAPAcc::BuildFileList(IWMPPlaylist* playlist, const ITrackListView* trackList) {
     CWaitCursor wait;
     if (GetState() != kReady)
         return false;
@@ -91,7 +89,7 @@ bool CDAPAcc::StartTransfer(bool untilFull) {
 }
 
 void CDAPAcc::PumpProgress() {
-    CStatusDlg* progress = Progress();
+    IProgressView* progress = Progress();
     IMessageLoop* loop = CPlatform::Current().loop;
     if (!progress || !loop || !progress->GetSafeHwnd())
         return;
@@ -110,11 +108,11 @@ int CDAPAcc::PollTransfer() {
             return -2;
         }
     } else if (OpenProgress(false)) {
-        CStatusDlg* progress = Progress();
+        IProgressView* progress = Progress();
         progress->SetMessage(LoadString(IDS_COPY_PROGRESS));
         progress->SetRange(0, 100);
         SetProgressPos(0);
-        EnableWindow(progress->GetSafeHwnd(), TRUE);
+        progress->EnableWindow(true);
         PumpProgress();
     }
     const int value = m_job ? m_job->Progress() : m_finalProgress;

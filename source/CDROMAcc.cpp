@@ -1,13 +1,12 @@
 #include "source/CDROMAcc.h"
 #include "text/TextRules.h"
 
+#include "drive/PlayerContext.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/files/FileSearch.h"
 #include "platform/files/Volumes.h"
 #include "platform/messages/MessageLoop.h"
 #include "source/MediaInfo.h"
-#include "source/PlayerContext.h"
-#include "ui/MyComboBox.h"
 
 const QString CCDROMAcc::kNoDiscName = QStringLiteral("ドライブにディスクがありません");
 const QString CCDROMAcc::kNoAlbumName = QStringLiteral("アルバム情報なし");
@@ -23,7 +22,7 @@ CCDROMAcc::~CCDROMAcc() {
     Detach();
 }
 
-bool CCDROMAcc::Attach(CMyComboBox* comboBox) {
+bool CCDROMAcc::Attach(IDrivePicker* comboBox) {
     Detach();
     if (!comboBox) {
         return false;
@@ -54,7 +53,7 @@ void CCDROMAcc::Refresh(bool selectDefault, bool closeDropDown) {
             letters.append(letter);
         }
     }
-    CMyComboBox* combo = ComboBox();
+    IDrivePicker* combo = ComboBox();
     if (combo) {
         combo->Reset(closeDropDown);
     }

@@ -6,20 +6,20 @@
 // finds the ripped tracks in the library again. It reaches the player only through the player
 // context and the player's own interfaces, on the UI thread.
 
+#include "drive/BasicDrive.h"
+#include "drive/Readout.h"
+#include "drive/TrackListView.h"
+#include "drive/TrackRenamer.h"
+#include "drive/ViewRef.h"
 #include "platform/com/ComPtr.h"
 #include "platform/wmp/Wmp.h"
-#include "source/BasicDrive.h"
 #include "source/SetAsideJournal.h"
-#include "ui/TrackRenamer.h"
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
-
-class CReportCtrl;
-class CStaticEx;
 
 class CCDROMAcc : public CBasicDrive, public ITrackRenamer {
 public:
@@ -40,7 +40,7 @@ public:
     // --- drives ----------------------------------------------------------------------------
     // Takes the drive combo box; false for none. The player is not bound here: it is the player
     // context's.
-    bool Attach(CMyComboBox* comboBox) override;
+    bool Attach(IDrivePicker* comboBox) override;
     // Lets go of every player reference held.
     void Detach() override;
     // Lists the CD drives (C: to Z:) in the combo box and selects the first (selectDefault) or the
@@ -63,7 +63,7 @@ public:
 
     // --- track list ------------------------------------------------------------------------
     // The track list and the two read-outs (total size, album title); true when all are given.
-    bool SetDisplayControls(CReportCtrl* trackList, CStaticEx* totalSize, CStaticEx* album);
+    bool SetDisplayControls(ITrackListView* trackList, IReadout* totalSize, IReadout* album);
     // Fills the track list from the disc: titles, lengths, estimated sizes at the rip's bit rate
     // (bits per second), check marks (all with checkAll, otherwise as they were).
     void FillTrackList(DWORD bitRate, bool checkAll);
@@ -183,9 +183,9 @@ private:
     int CheckRippedSizes(IWMPPlaylist* album);
 
     QString m_documentsFolder; // the user's documents, parent of the work folder for earlier rips
-    QPointer<CReportCtrl> m_trackList;
-    QPointer<CStaticEx> m_totalSizeText;
-    QPointer<CStaticEx> m_albumText;
+    CViewRef<ITrackListView> m_trackList;
+    CViewRef<IReadout> m_totalSizeText;
+    CViewRef<IReadout> m_albumText;
     ComPtr<IWMPCdromCollection> m_cdroms;
     ComPtr<IWMPPlaylist> m_albumPlaylist;
     ComPtr<IWMPPlaylist> m_cdPlaylist;

@@ -4,13 +4,13 @@
 #include "source/CDROMAcc.h"
 #include "text/TextRules.h"
 
+#include "drive/PlayerContext.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/FileSearch.h"
 #include "platform/files/KnownFolders.h"
 #include "platform/win/LastError.h"
 #include "source/EarlierRips.h"
 #include "source/MediaInfo.h"
-#include "source/PlayerContext.h"
 #include "source/RipFolderTree.h"
 
 namespace {

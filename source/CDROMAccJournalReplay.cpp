@@ -2,10 +2,10 @@
 
 #include "source/CDROMAcc.h"
 
+#include "drive/PlayerContext.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/KnownFolders.h"
 #include "source/EarlierRips.h"
-#include "source/PlayerContext.h"
 
 CCDROMAcc::JournalReplay CCDROMAcc::ReplayJournal() {
     JournalReplay result;

@@ -1,14 +1,13 @@
 // The rip: started through the player, followed in the progress window until the library holds
 // the whole disc.
 
+#include "drive/PlayerContext.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/messages/MessageLoop.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "source/CDROMAcc.h"
 #include "source/MediaInfo.h"
-#include "source/PlayerContext.h"
-#include "ui/StatusDlg.h"
 
 namespace {
 // How long the full bar stays up before the progress window closes.
@@ -104,7 +103,7 @@ int CCDROMAcc::RipProgress(int value) {
     if (value == 0) {
         if (!IsProgressShown()) {
             OpenProgress(true); // a rip cannot be cancelled from the progress window
-            if (CStatusDlg* progress = Progress()) {
+            if (IProgressView* progress = Progress()) {
                 progress->SetMessage(preparing);
                 progress->SetRange(0, whole);
                 progress->SetPos(0);
@@ -120,7 +119,7 @@ int CCDROMAcc::RipProgress(int value) {
                                  .arg(value / 100 + 1)
                                  .arg(m_trackCount)
                                  .arg(kDots.left((value % 100) / 10));
-        if (CStatusDlg* progress = Progress()) {
+        if (IProgressView* progress = Progress()) {
             progress->SetMessage(text);
         }
         SetProgressPos(value);

@@ -1,11 +1,10 @@
 // The disc's rips in the library, and the tags written onto the tracks before and after the rip.
 
+#include "drive/PlayerContext.h"
 #include "platform/com/ComBSTR.h"
 #include "source/CDROMAcc.h"
 #include "source/EarlierRips.h"
 #include "source/MediaInfo.h"
-#include "source/PlayerContext.h"
-#include "ui/ReportCtrl.h"
 
 #include <vector>
 

@@ -1,15 +1,13 @@
 // The disc's tracks in the track list, the size estimates, the album title and renaming.
 
+#include "drive/PlayerContext.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/files/Volumes.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "source/CDROMAcc.h"
 #include "source/MediaInfo.h"
-#include "source/PlayerContext.h"
 #include "text/TextRules.h"
-#include "ui/ReportCtrl.h"
-#include "ui/StaticEx.h"
 
 #include <cmath>
 
@@ -17,14 +15,12 @@ namespace {
 const QString kNoInfo = QStringLiteral("情報なし");
 
 // Rewrites a read-out only when its text changes, so a refresh does not flicker.
-void ShowText(CStaticEx* readOut, const QString& text) {
-    if (readOut && readOut->text() != text) {
-        readOut->SetWindowText(text);
-    }
+void ShowText(IReadout* readOut, const QString& text) {
+    SetTextIfChanged(readOut, text);
 }
 } // namespace
 
-bool CCDROMAcc::SetDisplayControls(CReportCtrl* trackList, CStaticEx* totalSize, CStaticEx* album) {
+bool CCDROMAcc::SetDisplayControls(ITrackListView* trackList, IReadout* totalSize, IReadout* album) {
     m_trackList = trackList;
     m_totalSizeText = totalSize;
     m_albumText = album;
@@ -72,11 +68,11 @@ bool CCDROMAcc::IsTrackListCurrent() const {
 }
 
 void CCDROMAcc::FillRows(DWORD bitRate, bool checkAll) {
-    CReportCtrl* list = m_trackList;
+    ITrackListView* list = m_trackList;
     // The marks the user set are kept for the tracks the list shows again.
     list->SnapshotChecks(checkAll);
     list->EnableList(false);
-    list->DeleteItems(CReportCtrl::RC_ITEM_ALL);
+    list->DeleteAllItems();
     m_trackSizes.fill(0);
     // The playlist is held here: whatever a call below makes the main window do with the disc, the
     // rows are filled from this one.

@@ -1,5 +1,8 @@
 #include "ui/MyComboBox.h"
 
+#include "ui/StatusDlg.h"
+#include "ui/window/WidgetWindow.h"
+
 #include <QLineEdit>
 
 CMyComboBox::CMyComboBox(QWidget* parent) : QComboBox(parent) {}
@@ -39,4 +42,12 @@ QString CMyComboBox::WindowText() const {
         return lineEdit()->text();
     }
     return currentIndex() >= 0 ? currentText() : placeholderText();
+}
+
+std::unique_ptr<IProgressView> CMyComboBox::CreateProgress() {
+    auto progress = std::make_unique<CStatusDlg>();
+    if (!progress->Create(CWidgetWindow::HandleOf(window()))) {
+        return nullptr;
+    }
+    return progress;
 }

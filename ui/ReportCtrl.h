@@ -7,6 +7,7 @@
 // chosen tracks (ReportCtrlChecks.cpp), in-place editing (ReportCtrlEdit.cpp), mouse, keys and the
 // pop-up menu (ReportCtrlInput.cpp); CReportDelegate paints the cells.
 
+#include "drive/TrackListView.h"
 #include "platform/win/WinTypes.h"
 #include "platform/windows/WindowProc.h"
 #include "ui/window/WidgetWindow.h"
@@ -21,7 +22,7 @@
 class CMyHeader;
 class ITrackRenamer;
 
-class CReportCtrl : public QTreeWidget, public IWindowProc {
+class CReportCtrl : public QTreeWidget, public IWindowProc, public ITrackListView {
     Q_OBJECT
 public:
     // Notifications sent to the parent window.
@@ -65,33 +66,34 @@ public:
     int InsertColumn(int index, const QString& title, int width, Qt::Alignment alignment = Qt::AlignLeft);
     int GetColumnCount() const { return columnCount(); }
     // Returns the new row, or -1.
-    int InsertItem(int row, const QString& text, LPARAM data = 0);
-    int GetItemCount() const { return topLevelItemCount(); }
-    bool SetItemText(int row, int column, const QString& text);
+    int InsertItem(int row, const QString& text, LPARAM data = 0) override;
+    int GetItemCount() const override { return topLevelItemCount(); }
+    bool SetItemText(int row, int column, const QString& text) override;
     QString GetItemText(int row, int column) const;
     bool SetItemData(int row, LPARAM data);
     LPARAM GetItemData(int row) const;
     // Deletes every row (mask RC_ITEM_ALL) or those whose state flags hold every bit of the mask.
     int DeleteItems(int mask);
+    void DeleteAllItems() override { DeleteItems(RC_ITEM_ALL); }
 
     // Check boxes.
-    bool SetCheck(int row, bool checked);
+    bool SetCheck(int row, bool checked) override;
     bool GetCheck(int row) const;
     void SetCheckMode(int mode);
     int GetCheckMode() const { return m_checkMode; }
     int GetStateFlags(int row) const;
     int GetSelectedRow() const;
     // Selects and focuses `row` alone and scrolls it into view.
-    void SelectItem(int row);
+    void SelectItem(int row) override;
 
     // Look and input.
     void SetEditable(bool editable);
     bool IsEditable() const { return m_editable; }
-    void EnableList(bool enable);
+    void EnableList(bool enable) override;
     bool IsListEnabled() const { return m_enabled; }
     // Row or column -1 means all; a colour of -1 (CLR_DEFAULT) means the system default.
-    void SetCellTextColor(int row, int column, COLORREF color, bool redraw);
-    void SetCellBackColor(int row, int column, COLORREF color, bool redraw);
+    void SetCellTextColor(int row, int column, COLORREF color, bool redraw) override;
+    void SetCellBackColor(int row, int column, COLORREF color, bool redraw) override;
     COLORREF GetCellTextColor(int row, int column) const;
     COLORREF GetCellBackColor(int row, int column) const;
     // The list's own colours, behind and between the rows.
@@ -99,8 +101,9 @@ public:
     void SetTextColor(COLORREF color);
 
     // Chosen tracks.
-    void SnapshotChecks(bool allChosen);
-    bool IsTrackChosen(int trackNumber) const;
+    void SnapshotChecks(bool allChosen) override;
+    bool IsTrackChosen(int trackNumber) const override;
+    QObject* ViewObject() override { return this; }
     const std::array<BYTE, kChosenBytes>& ChosenTracks() const { return m_chosen; }
 
     // In-place editing.

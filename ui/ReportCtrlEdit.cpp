@@ -1,8 +1,8 @@
 // In-place editing of a cell: the edit box, its keys, and the rename a changed title asks for.
 
+#include "drive/TrackRenamer.h"
 #include "ui/LengthLimit.h"
 #include "ui/ReportCtrl.h"
-#include "ui/TrackRenamer.h"
 #include "ui/window/VirtualKeys.h"
 
 #include <QKeyEvent>

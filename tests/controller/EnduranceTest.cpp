@@ -6,13 +6,13 @@
 //
 // Fifty jobs take about half a minute, mostly the rips' real time; OLLIVANE_ENDURANCE_JOBS sets
 // another number.
+#include "drive/PlayerContext.h"
 #include "mediaengine/MediaEngineTest.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/files/CopyFaults.h"
 #include "platform/files/FileCopy.h"
 #include "platform/files/Volumes.h"
 #include "resources/StringIds.h"
-#include "source/PlayerContext.h"
 #include "tests/controller/MainWindowFixture.h"
 #include "ui/StatusDlg.h"
 

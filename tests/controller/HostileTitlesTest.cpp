@@ -3,8 +3,8 @@
 // neither UTF-8 nor Shift_JIS, device names, trailing dots), a whole job writes only into the rip
 // folder's <artist>\<album> tree and the card's album folder, copies every ticked track whole, and
 // ends as a plain job does.
+#include "controller/AlbumDlg.h"
 #include "resources/StringIds.h"
-#include "source/AlbumDlg.h"
 #include "source/SetAsideJournal.h"
 #include "tests/controller/MainWindowFixture.h"
 

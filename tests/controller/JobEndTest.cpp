@@ -3,11 +3,11 @@
 // full for a single file, a copy stuck in its write, a copy killed before. Each ends with an honest
 // outcome, the user's files as they were and a window that never waits for a worker.
 #include "destination/DAPAcc.h"
+#include "drive/PlayerContext.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/files/CopyFaults.h"
 #include "platform/files/FileCopy.h"
 #include "resources/StringIds.h"
-#include "source/PlayerContext.h"
 #include "tests/controller/MainWindowFixture.h"
 #include "ui/ReportCtrl.h"
 #include "ui/StatusDlg.h"

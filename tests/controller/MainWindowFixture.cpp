@@ -1,10 +1,10 @@
 #include "tests/controller/MainWindowFixture.h"
 
+#include "drive/PlayerContext.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/files/Volumes.h"
 #include "platform/registry/Registry.h"
 #include "resources/StringTable.h"
-#include "source/PlayerContext.h"
 
 #include <QDir>
 #include <QDirIterator>

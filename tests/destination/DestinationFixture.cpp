@@ -1,7 +1,7 @@
 #include "tests/destination/DestinationFixture.h"
 
+#include "drive/PlayerContext.h"
 #include "platform/files/Volumes.h"
-#include "source/PlayerContext.h"
 #include "tests/support/engine/TestMp3.h"
 
 #include <QDir>

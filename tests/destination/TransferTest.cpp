@@ -80,7 +80,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     int BarPosition() const {
-        CStatusDlg* progress = m_dap->Progress();
+        auto* progress = dynamic_cast<CStatusDlg*>(m_dap->Progress());
         auto* bar =
             progress ? qobject_cast<QProgressBar*>(progress->GetDlgItem(CStatusDlg::IDC_PROGRESS)) : nullptr;
         return bar ? bar->value() : -100;

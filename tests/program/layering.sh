@@ -15,9 +15,11 @@ check() { # description, folders, forbidden include pattern
     status=1
   fi
 }
-check "application code includes the media engine" "app controller job player source destination text ui resources" "mediaengine/"
+check "application code includes the media engine" "app controller job player source destination drive text ui resources" "mediaengine/"
 check "the platform layer includes a layer above it" "platform" "(app|controller|player|source|destination|ui|resources|mediaengine|text|job)/"
 check "the text rules include a layer above them" "text" "(app|controller|player|source|destination|ui|resources|mediaengine|job|tools)/"
+check "the drive base includes a layer above it" "drive" "(app|controller|job|ui|source|destination|player|tools|mediaengine)/"
+check "a subsystem below the windows includes the controls" "source destination player" "ui/"
 check "the job includes the windows above it" "job" "(ui|controller|app|tools)/"
 check "the engine's core includes its object model" "mediaengine/core" "mediaengine/model/"
 check "the controls include a subsystem" "ui" "(player|source|destination|controller)/"
@@ -26,12 +28,12 @@ check "the CD side includes the player or the destination" "source" "(player|des
 check "the destination includes the window" "destination" "controller/"
 check "a window or subsystem includes the application object" "controller player source destination ui resources" "app/"
 check "the media engine includes application code" "mediaengine" "(app|controller|player|source|destination|ui)/"
-check "the player hosting includes the drives or the window" "player" "(source|destination|controller|app)/"
-check "the CD source includes the destination, the player hosting or the window" "source" "(destination|player|controller|app)/"
-check "the destination includes the window" "destination" "(controller|app)/"
+check "the player hosting includes the drives, the job or the window" "player" "(drive|source|destination|job|controller|app)/"
+check "the CD source includes the destination, the player hosting, the job or the window" "source" "(destination|player|job|controller|app)/"
+check "the destination includes the CD source, the job or the window" "destination" "(source|job|controller|app)/"
 check "the controls include a subsystem" "ui" "(player|source|destination|controller|app)/"
 check "the window includes the application layer above it" "controller" "app/"
-check "the program's layers include the tools (the unattended run, ollivane-rip)" "platform text job resources mediaengine ui source destination player controller app" "tools/"
-check "widgets outside the window folders" "platform text job resources mediaengine app player destination" "Qt(Widgets|Gui)|QWidget|QDialog|QPainter|QApplication"
+check "the program's layers include the tools (the unattended run, ollivane-rip)" "platform text drive job resources mediaengine ui source destination player controller app" "tools/"
+check "widgets outside the window folders" "platform text drive job resources mediaengine app player source destination" "Qt(Widgets|Gui)|QWidget|QDialog|QPainter|QApplication"
 [ $status -eq 0 ] && echo "layering: dependencies point one way"
 exit $status

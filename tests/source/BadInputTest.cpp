@@ -3,12 +3,12 @@
 // is gone, an album query that also finds other discs. The job either does not start or ends
 // normally, and no file of the user's is lost.
 
+#include "drive/PlayerContext.h"
 #include "mediaengine/MediaEngineTest.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Volumes.h"
 #include "source/EarlierRips.h"
-#include "source/PlayerContext.h"
 #include "tests/source/EarlierRipsFixture.h"
 #include "tests/support/engine/TestMp3.h"
 

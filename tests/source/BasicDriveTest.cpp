@@ -1,6 +1,6 @@
 // The drive base: the drive a combo box entry names, and the progress window either side opens.
 
-#include "source/BasicDrive.h"
+#include "drive/BasicDrive.h"
 #include "resources/StringTable.h"
 #include "ui/MyComboBox.h"
 #include "ui/StatusDlg.h"
@@ -13,7 +13,7 @@ namespace {
 class CTestDrive : public CBasicDrive {
 public:
     CTestDrive() : CBasicDrive(QStringLiteral("Test")) {}
-    bool Attach(CMyComboBox* comboBox) override {
+    bool Attach(IDrivePicker* comboBox) override {
         SetComboBox(comboBox);
         return comboBox != nullptr;
     }
@@ -70,24 +70,29 @@ TEST(BasicDrive, ProgressWindowOpensWithTheTitleAndClosesAway) {
     drive.SetProgressPos(5); // nothing to move yet
     drive.CloseProgress();
     EXPECT_FALSE(drive.IsProgressShown());
+    EXPECT_FALSE(drive.OpenProgress(true)) << "the progress window belongs to the drive list's window";
 
+    auto combo = std::make_unique<CMyComboBox>();
+    ASSERT_TRUE(drive.Attach(combo.get()));
     ASSERT_TRUE(drive.OpenProgress(true));
     ASSERT_NE(drive.Progress(), nullptr);
     EXPECT_TRUE(drive.IsProgressShown());
-    QDialog* window = drive.Progress()->Window();
+    auto* progress = dynamic_cast<CStatusDlg*>(drive.Progress());
+    ASSERT_NE(progress, nullptr);
+    QDialog* window = progress->Window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), LoadString(1102));
-    EXPECT_FALSE(drive.Progress()->GetDlgItem(IDCANCEL)->isEnabled());
+    EXPECT_FALSE(progress->GetDlgItem(IDCANCEL)->isEnabled());
 
     drive.Progress()->SetRange(0, 300);
     drive.SetProgressPos(120);
-    auto* bar = qobject_cast<QProgressBar*>(drive.Progress()->GetDlgItem(CStatusDlg::IDC_PROGRESS));
+    auto* bar = qobject_cast<QProgressBar*>(progress->GetDlgItem(CStatusDlg::IDC_PROGRESS));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->value(), 120);
 
     // Opening again keeps the one window.
-    CStatusDlg* first = drive.Progress();
+    IProgressView* first = drive.Progress();
     ASSERT_TRUE(drive.OpenProgress(false));
     EXPECT_EQ(drive.Progress(), first);
 

@@ -1,7 +1,7 @@
 // The CD drives in their combo box, and which discs count as audio CDs.
 
+#include "drive/PlayerContext.h"
 #include "platform/files/Volumes.h"
-#include "source/PlayerContext.h"
 #include "tests/source/CdSourceFixture.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 // screenshots script sends them to docs/screenshots/ (OLLIVANE_SCREENSHOT_DIR) and puts the real
 // demo disc in the drive (OLLIVANE_DEMO_DISC, a .cue beside its .bin).
 
+#include "controller/AlbumDlg.h"
 #include "resources/StringTable.h"
-#include "source/AlbumDlg.h"
 #include "tests/source/CdSourceFixture.h"
 #include "tests/support/Screenshot.h"
 #include "ui/StatusDlg.h"
@@ -105,7 +105,7 @@ TEST_F(CdScreens, RipProgressPartWay) {
     ASSERT_TRUE(OpenLikeTheWindow());
     ASSERT_EQ(m_cd->StartRip(), 0);
     ASSERT_EQ(m_cd->RipProgress(350), 350);
-    CStatusDlg* progress = m_cd->Progress();
+    auto* progress = dynamic_cast<CStatusDlg*>(m_cd->Progress());
     ASSERT_NE(progress, nullptr);
     const QString text = progress->Message();
     EXPECT_EQ(text, LoadString(1801) + QStringLiteral("(4/10)....."));

@@ -1,8 +1,8 @@
 #include "tests/source/CdSourceFixture.h"
 
+#include "drive/PlayerContext.h"
 #include "platform/container/ControlFactoryRegistration.h"
 #include "platform/files/Volumes.h"
-#include "source/PlayerContext.h"
 #include "text/TextRules.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "tests/source/EarlierRipsFixture.h"
 
+#include "drive/PlayerContext.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Volumes.h"
-#include "source/PlayerContext.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 // However a job ends, the earlier rips of its disc are back at their paths, byte for byte, and in
 // the library; the job's own rips are gone, and so is the work folder.
 
+#include "drive/PlayerContext.h"
 #include "mediaengine/MediaEngineTest.h"
 #include "platform/files/FileOps.h"
-#include "source/PlayerContext.h"
 #include "tests/source/EarlierRipsFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The player context: taken from the control host window, with the player's major version.
 
-#include "source/PlayerContext.h"
+#include "drive/PlayerContext.h"
 #include "tests/support/engine/EngineFixture.h"
 
 class PlayerContextTest : public CEngineFixture {

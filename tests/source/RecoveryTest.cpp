@@ -1,10 +1,10 @@
 // A run killed part way through a job leaves its journal, its work folder and the library as they
 // were at that moment; the next start replays the journal and every earlier rip is back.
 
+#include "drive/PlayerContext.h"
 #include "mediaengine/MediaEngineTest.h"
 #include "platform/files/CopyFaults.h"
 #include "platform/files/FileOps.h"
-#include "source/PlayerContext.h"
 #include "tests/source/EarlierRipsFixture.h"
 #include "text/TextRules.h"
 

@@ -47,7 +47,7 @@ int CRipFollower::Poll() {
 
 void CRipFollower::Note(int result) {
     results.push_back(result);
-    if (CStatusDlg* progress = m_cd->Progress()) {
+    if (CStatusDlg* progress = dynamic_cast<CStatusDlg*>(m_cd->Progress())) {
         if (texts.isEmpty() || texts.last() != progress->Message()) {
             texts << progress->Message();
         }

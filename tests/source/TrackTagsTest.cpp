@@ -1,8 +1,8 @@
 // The tags written onto the disc's tracks before the rip (numbers, artists, album title) and onto
 // the rips afterwards, and the order check of the disc's rips in the library.
 
+#include "drive/PlayerContext.h"
 #include "platform/files/Volumes.h"
-#include "source/PlayerContext.h"
 #include "tests/source/CdSourceFixture.h"
 #include "tests/support/engine/TestMp3.h"
 

@@ -2,12 +2,12 @@
 // disabled look that ignores input, the pop-up menu, and the chosen-track snapshot.
 
 #include "ui/ReportCtrl.h"
+#include "drive/TrackRenamer.h"
 #include "platform/Platform.h"
 #include "platform/messages/ScriptedModalService.h"
 #include "platform/messages/VirtualMessageLoop.h"
 #include "platform/windows/WindowTable.h"
 #include "ui/MyHeader.h"
-#include "ui/TrackRenamer.h"
 
 #include <QApplication>
 #include <QKeyEvent>

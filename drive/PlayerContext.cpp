@@ -1,4 +1,4 @@
-#include "source/PlayerContext.h"
+#include "drive/PlayerContext.h"
 
 #include "platform/com/ComBSTR.h"
 #include "platform/container/AxWindow.h"

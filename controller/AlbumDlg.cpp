@@ -1,8 +1,7 @@
-#include "source/AlbumDlg.h"
+#include "controller/AlbumDlg.h"
 
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
-#include "source/CDROMAcc.h"
 #include "ui/LengthLimit.h"
 #include "ui/window/VirtualKeys.h"
 
@@ -43,8 +42,7 @@ bool CAlbumDlg::OnInitDialog() {
     if (!name) {
         return false;
     }
-    QString title = m_cd ? m_cd->GetAlbumTitle() : QString();
-    title.replace(CCDROMAcc::kNoAlbumName, QStringLiteral("情報なし"));
+    const QString title = CAlbumName::ForEditing(m_cd);
     name->setValidator(new CLengthLimit(name, kNameLimit, title.size()));
     name->setText(title);
     QObject::connect(name, &QLineEdit::textChanged, Window(), [this] { UpdateDefaultButton(); });
@@ -96,11 +94,8 @@ bool CAlbumDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
 
 LRESULT CAlbumDlg::OnOK(WPARAM, LPARAM) {
     const QLineEdit* name = NameField();
-    if (!name || name->text().isEmpty()) {
+    if (!name || !CAlbumName::Confirm(m_cd, name->text())) {
         return 0; // an empty name is never confirmed
-    }
-    if (m_cd) {
-        m_cd->SetAlbumTitle(name->text());
     }
     EndDialog(IDOK);
     return 0;

@@ -1,10 +1,7 @@
-#include "source/BasicDrive.h"
+#include "drive/BasicDrive.h"
 
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
-#include "ui/MyComboBox.h"
-#include "ui/StatusDlg.h"
-#include "ui/window/WidgetWindow.h"
 
 CBasicDrive::CBasicDrive(QString name) : m_name(std::move(name)) {}
 
@@ -12,16 +9,16 @@ CBasicDrive::~CBasicDrive() {
     CloseProgress();
 }
 
-CMyComboBox* CBasicDrive::ComboBox() const {
-    return m_comboBox.data();
+IDrivePicker* CBasicDrive::ComboBox() const {
+    return m_comboBox.get();
 }
 
-void CBasicDrive::SetComboBox(CMyComboBox* comboBox) {
+void CBasicDrive::SetComboBox(IDrivePicker* comboBox) {
     m_comboBox = comboBox;
 }
 
 int CBasicDrive::GetSelection() const {
-    return m_comboBox ? m_comboBox->currentIndex() : -1;
+    return m_comboBox ? m_comboBox->GetCurSel() : -1;
 }
 
 QString CBasicDrive::GetSelectionText() const {
@@ -46,13 +43,14 @@ QString CBasicDrive::DriveRootOf(const QString& label) {
 
 bool CBasicDrive::OpenProgress(bool disableButton) {
     if (!m_progress) {
-        // The main window owns it: the window the drive's combo box sits in.
-        QWidget* main = m_comboBox ? m_comboBox->window() : nullptr;
-        auto progress = std::make_unique<CStatusDlg>();
-        if (!progress->Create(CWidgetWindow::HandleOf(main))) {
+        // The main window owns it: the window the drive list sits in.
+        if (!m_comboBox) {
             return false;
         }
-        m_progress = std::move(progress);
+        m_progress = m_comboBox->CreateProgress();
+        if (!m_progress) {
+            return false;
+        }
     }
     m_progress->SetCaption(LoadString(IDS_APP_TITLE));
     m_progress->Show();

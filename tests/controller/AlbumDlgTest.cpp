@@ -1,7 +1,7 @@
 // The album name dialog: what it shows, the 26-unit limit of the name, the default button that
 // follows an empty name, and the keys it handles.
 
-#include "source/AlbumDlg.h"
+#include "controller/AlbumDlg.h"
 #include "resources/StringTable.h"
 #include "tests/source/CdSourceFixture.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 // The album name dialog: the user renames the disc (the player's CD playlist) before a transfer.
-// The name field holds the current title ("情報なし" for a disc without album data) and takes at
-// most 26 characters; an empty name cannot be confirmed: OK is then greyed and Enter means Cancel.
+// What the name field starts with and which names rename the disc are the CD source's rules; here
+// an empty name greys OK and makes Enter mean Cancel.
 
+#include "source/AlbumName.h"
 #include "ui/window/Dialog.h"
 #include "ui/window/MessageMap.h"
 
@@ -15,7 +16,7 @@ public:
     static constexpr UINT IDD = 135;
     static constexpr int IDC_NAME = 1042;
     static constexpr int IDC_LABEL = 1043;
-    static constexpr int kNameLimit = 26;
+    static constexpr int kNameLimit = CAlbumName::kLimit;
 
     // `cd` is the main window's CD source, whose disc is renamed.
     explicit CAlbumDlg(CCDROMAcc* cd);
