@@ -3,9 +3,9 @@
 // What the name field starts with and which names rename the disc are the CD source's rules; here
 // an empty name greys OK and makes Enter mean Cancel.
 
+#include "platform/windows/MessageMap.h"
 #include "source/AlbumName.h"
 #include "ui/window/Dialog.h"
-#include "ui/window/MessageMap.h"
 
 class CCDROMAcc;
 class QLineEdit;

@@ -3,8 +3,8 @@
 // unless the user presses Cancel (result 2). The keyboard cannot dismiss it unless Cancel has the
 // focus.
 
+#include "platform/windows/MessageMap.h"
 #include "ui/window/Dialog.h"
-#include "ui/window/MessageMap.h"
 
 class CAutoCloseDlg : public CDialog {
 public:

@@ -1,6 +1,6 @@
 #include "controller/MainBackground.h"
 
-#include "controller/MainWindowIds.h"
+#include "job/MainWindowIds.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "ui/Bitmaps.h"

@@ -1,6 +1,6 @@
 #include "controller/PreferenceSteps.h"
 
-#include "controller/SettingsStore.h"
+#include "job/SettingsStore.h"
 #include "player/WmpRegAcc.h"
 
 int FileDetailTypeForModel(int32_t model) {

@@ -1,33 +1,23 @@
 #pragma once
-// The program's main window and the job it runs. The user picks a CD drive and a destination, ticks
-// tracks and presses Transfer; the window has the hidden player rip the disc, copies the ticked
-// tracks onto the card on the destination's worker, and reports the outcome. Six window timers pace
-// a job (5000 rip poll, 5001 copy start, 5002 copy poll, 5003 readiness poll, 5004 player-window
-// watch, 5005 end-of-job handler); the player's events arrive as numbered messages.
-//
-// A job that has started always ends through the end-of-job handler, which cleans up only once the
-// rip has stopped and the copy worker has been joined: the job's rips go, the earlier rips come
-// back. Closing the window or a signal during a job stops the job, cleans up, and then ends.
+// The program's main window: the view of the job (CSyncJob). It lays out and paints the window,
+// takes the user's input, runs the notices and dialogs, and shows what the job tells it; its
+// timers, the job's commands and the player's events go on to the job.
 //
 // The window is registered in the window table under its title, so that a second start can find it
 // and the message layer can deliver timers and events to it. UI thread only.
 
-#include "controller/MainWindowIds.h"
-#include "controller/SettingsStore.h"
 #include "controller/StaticTextControl.h"
-#include "destination/DAPAcc.h"
-#include "job/JobLog.h"
-#include "job/SyncState.h"
+#include "job/JobView.h"
+#include "job/MainWindowIds.h"
+#include "job/SyncJob.h"
+#include "platform/windows/MessageMap.h"
 #include "platform/windows/WindowProc.h"
 #include "player/PlayerHost.h"
 #include "player/WmpRegAcc.h"
-#include "source/CDROMAcc.h"
-#include "ui/window/MessageMap.h"
 #include "ui/window/WidgetWindow.h"
 
 #include <QDialog>
 #include <QPoint>
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -39,13 +29,13 @@ class CWaitDlg;
 class CWindowMover;
 class QLabel;
 
-class CQuendaDlg : public QDialog, public IWindowProc {
+class CQuendaDlg : public QDialog, public IWindowProc, public IJobView {
     Q_OBJECT
 public:
     explicit CQuendaDlg(QWidget* parent = nullptr);
     ~CQuendaDlg() override;
 
-    HWND Handle() const { return m_window.Handle(); }
+    HWND Handle() const override { return m_window.Handle(); }
     // The installer's defaults for the settings, handed over by the application before the run.
     void SetInstallerDefaults(int32_t model, int32_t autoSync);
     // This run holds the single-instance lock, so no other run is alive: preference backups lying
@@ -62,22 +52,30 @@ public:
     // player go, in that order, then the player's preferences come back. Runs once.
     void OnDestroy();
     // The window ended (Close, a failed start-up check, an end request).
-    bool IsEnded() const { return m_ended; }
+    bool IsEnded() const override { return m_ended; }
     // A request to end from outside (a signal, the end of the session): idle, the window ends at
     // once; during a job the job is stopped and cleaned up first. Open modal windows are closed.
     void RequestEnd();
-    bool IsEndRequested() const { return m_endRequested; }
+    bool IsEndRequested() const { return m_job.IsEndRequested(); }
 
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // --- window rules -----------------------------------------------------------------------
-    // Recomputes the enabled controls and the status text from the job's state.
-    void UpdateStatus();
+    // Asks the job to recompute the enabled controls and the status text from its state.
+    void UpdateStatus() { m_job.UpdateStatus(); }
+    // Switches the controls and sets the status text as the job says.
+    void ShowStatus(const Status& status) override;
     // Moves the focus to control id (2, 1012, 1041 or 1014; 0 the control that has it now), or to
     // Close when that control is disabled.
-    void ApplyFocusRule(int id);
+    void ApplyFocusRule(int id) override;
     // A message box (or, for 1720, the timed completion notice) with text and caption by number.
-    void ShowNotice(UINT textId, UINT captionId);
+    void ShowNotice(UINT textId, UINT captionId) override;
+    bool AskFillCard() override;
+    bool RunCountdown() override;
+    void RunAlbumDialog() override;
+    void ShowStopWait(bool shown) override;
+    void EndTrackEdit() override;
+    void EndWindow(int result) override;
     // The window's answer to a hit test at a point of its client area: the top band drags it.
     LRESULT OnNcHitTest(const QPoint& client) const;
     // A key-down before any control sees it; true when the window consumed it.
@@ -86,26 +84,27 @@ public:
     void PaintWindow(QPainter& painter, bool iconic) const;
 
     // --- what tests and the demo look at ----------------------------------------------------
-    int32_t GetSyncState() const { return m_syncState; }
+    CSyncJob& Job() { return m_job; }
+    int32_t GetSyncState() const { return m_job.GetSyncState(); }
     // Stores the state; the window is not repainted by this (the status update does that).
-    void SetSyncState(int32_t state) { m_syncState = state; }
-    int32_t ReadyCount() const { return m_readyCount; }
-    bool IsFinished() const { return m_finished != 0; }
-    bool IsAutoStartDone() const { return m_autoStartDone != 0; }
-    int32_t PendingRip() const { return m_pendingRip; }
-    bool IsTimerArmed(UINT_PTR id) const;
-    bool IsJobRunning() const { return m_jobRunning; }
+    void SetSyncState(int32_t state) { m_job.SetSyncState(state); }
+    int32_t ReadyCount() const { return m_job.ReadyCount(); }
+    bool IsFinished() const { return m_job.IsFinished(); }
+    bool IsAutoStartDone() const { return m_job.IsAutoStartDone(); }
+    int32_t PendingRip() const { return m_job.PendingRip(); }
+    bool IsTimerArmed(UINT_PTR id) const { return m_job.IsTimerArmed(id); }
+    bool IsJobRunning() const { return m_job.IsJobRunning(); }
     bool IsStopWaitShown() const { return m_stopWait != nullptr; }
-    CCDROMAcc& Source() { return m_cdrom; }
-    CDAPAcc& Destination() { return m_dap; }
+    CCDROMAcc& Source() { return m_job.Source(); }
+    CDAPAcc& Destination() { return m_job.Destination(); }
     CPlayerHost& PlayerHost() { return m_playerHost; }
-    CSettingsStore& Settings() { return m_settings; }
+    CSettingsStore& Settings() { return m_job.Settings(); }
     CWmpRegAcc& RegAcc() { return m_regAcc; }
-    CJobLog& JobLog() { return m_jobLog; }
+    CJobLog& JobLog() { return m_job.JobLog(); }
     CReportCtrl* TrackList() const { return m_trackList; }
     CStaticEx* StatusText() const { return m_status; }
     QWidget* Control(int id) const;
-    DWORD BitRate() const { return m_bitRate; }
+    DWORD BitRate() const { return m_job.BitRate(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -128,53 +127,8 @@ private:
     // --- start-up and end (QuendaDlgInit.cpp) -------------------------------------------------
     bool FailInit(UINT textId);
     bool AttachDrives();
-    void FirstFill();
     void ReportStrandedRips(const CCDROMAcc::JournalReplay& replay);
-    void EndWindow(int result);
-
-    // --- timers and the job (QuendaDlgJob.cpp, QuendaDlgRip.cpp, QuendaDlgEnd.cpp) ----------
-    bool ArmTimer(UINT_PTR id);
-    void KillTimer(UINT_PTR id);
-    bool SidesReady();
-    void RefreshDestination();
-    LRESULT OnReadinessPoll(WPARAM, LPARAM);
-    void OfferAutoStart();
-    LRESULT OnTransfer(WPARAM, LPARAM);
-    bool CheckRoom();
-    bool PrepareRip();
-    void StartJob();
-    LRESULT OnMediaChange(WPARAM, LPARAM);
-    void CountStall(int value);
-    LRESULT OnRipPoll(WPARAM, LPARAM);
-    void OnRipComplete();
-    LRESULT OnCopyStart(WPARAM, LPARAM);
-    LRESULT OnCopyPoll(WPARAM, LPARAM);
-    void EnterEndState(int32_t state);
-    LRESULT OnEndOfJob(WPARAM, LPARAM);
-    bool StopJobWork();
-    void ShowStopWait(bool shown);
-    void LeaveJobToNextStart();
-    bool IsRipRunning() const;
-    void CleanUpJob(int32_t state);
-    void ReturnToIdle();
-    LRESULT OnEndRequest(WPARAM, LPARAM);
-    LRESULT OnEndCheck(WPARAM, LPARAM);
-    void AbortJob();
-    // Runs a modal window of this one, counted so the job's handlers can wait for it.
-    int RunModal(const std::function<int()>& run);
-
-    // --- player events, pickers, album (QuendaDlgEvents.cpp) ---------------------------------
-    LRESULT OnCdromMediaChange(WPARAM, LPARAM);
-    LRESULT OnPlaylistChange(WPARAM, LPARAM);
     LRESULT OnPlayStateChange(WPARAM, LPARAM);
-    LRESULT OnDeviceConnect(WPARAM, LPARAM);
-    LRESULT OnDeviceDisconnect(WPARAM, LPARAM);
-    LRESULT OnDeviceSyncStateChange(WPARAM, LPARAM);
-    LRESULT OnDeviceSyncError(WPARAM, LPARAM);
-    LRESULT OnCreatePartnershipComplete(WPARAM, LPARAM);
-    LRESULT OnCdCombo(WPARAM, LPARAM);
-    LRESULT OnDestinationCombo(WPARAM, LPARAM);
-    LRESULT OnAlbum(WPARAM, LPARAM);
     LRESULT OnPlayerWatch(WPARAM, LPARAM);
 
     // --- commands, keys and the window's surface (QuendaDlgInput.cpp) ------------------------
@@ -188,8 +142,6 @@ private:
     LRESULT OnLButtonDown(WPARAM, LPARAM);
     void ShowSystemMenu(const QPoint& globalPos);
     void ShowAboutBox();
-    bool IsIdleForUser() const;
-    void EndEditCommitting();
 
     static const MessageMapEntry<CQuendaDlg> kMessageMap[];
 
@@ -213,49 +165,22 @@ private:
     CStaticTextControl m_capacityText;
     CStaticTextControl m_freeText;
 
-    // What the window owns for its whole life. The drive objects go before the player host, which
-    // lets the player go; the preference object goes last.
+    // What the window owns for its whole life. The job's drive objects go before the player host,
+    // which lets the player go; the preference object goes last.
     CWmpRegAcc m_regAcc;
-    CSettingsStore m_settings;
     CPlayerHost m_playerHost;
-    CCDROMAcc m_cdrom;
-    CDAPAcc m_dap;
+    CSyncJob m_job{this, m_regAcc};
     std::unique_ptr<CWaitDlg> m_wait;
     std::unique_ptr<CWaitDlg> m_stopWait; // while the end of a job waits for the rip or the copy
-    CJobLog m_jobLog;
 
     int32_t m_installerModel = 0;
     int32_t m_installerAutoSync = 0;
     bool m_soleInstance = false;
-    DWORD m_bitRate = 128000;
-
-    // The job.
-    int32_t m_syncState = SYNC_INIT;
-    int32_t m_readyCount = 0;
-    int32_t m_autoStartDone = 0;
-    int32_t m_finished = 0;
-    int32_t m_pendingRip = -1;
-    int32_t m_lastProgress = 0;
-    int32_t m_stallCount = 0;
-    std::array<UINT_PTR, 6> m_timers{};
-    bool m_jobRunning = false;    // from the rip's start until the end-of-job handler cleaned up
-    bool m_untilFull = false;     // the user agreed to copy until the card is full
-    bool m_copyStarted = false;   // this job's copy worker was started
-    bool m_ripStopAsked = false;  // the end-of-job handler asked the player to stop its rip
-    int m_modalDepth = 0;         // modal windows this window runs now (notices, questions, dialogs)
-    int m_stopTicks = 0;          // end-of-job ticks spent waiting for the rip to stop
-    bool m_ripQuiet = false;      // the rip was seen stopped on the last end-of-job tick
-    int m_copyStopTicks = 0;      // end-of-job ticks spent waiting for the copy worker to end
-    int m_endWaitTicks = 0;       // end-of-job ticks of an end request spent waiting for the rip
-    bool m_copyAbandoned = false; // the copy worker was stuck in a write and left to itself
-    bool m_ripUnfinished = false; // the player's rip of this job was started and has not completed
-    bool m_endCheckArmed = false;
 
     // The window's life.
     bool m_initDone = false;
     bool m_destroyed = false;
     bool m_ended = false;
-    bool m_endRequested = false;
     bool m_inModalRun = false;
     QPoint m_dragOffset;
     bool m_dragging = false;

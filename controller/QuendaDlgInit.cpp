@@ -42,8 +42,8 @@ bool CQuendaDlg::OnInitDialog() {
 
     // 5 to 8. The player's preferences are backed up and ours written; the settings' defaults on a
     // first run; the file naming of the player model.
-    TakeOverPlayerPreferences(m_regAcc, m_settings, m_installerModel, m_installerAutoSync);
-    m_bitRate = static_cast<DWORD>(m_regAcc.Mp3RecordRate());
+    TakeOverPlayerPreferences(m_regAcc, m_job.Settings(), m_installerModel, m_installerAutoSync);
+    m_job.SetBitRate(static_cast<DWORD>(m_regAcc.Mp3RecordRate()));
 
     // 9, 10. The hidden player and its events.
     if (!m_playerHost.CreatePlayer(Handle()) || !m_playerHost.ConnectPlayerEvents(Handle())) {
@@ -59,11 +59,11 @@ bool CQuendaDlg::OnInitDialog() {
     const CCDROMAcc::JournalReplay replay = CCDROMAcc::ReplayJournal();
 
     // 12. The first fill of both sides.
-    FirstFill();
+    m_job.FirstFill();
 
     // 13. The two timers that run for the window's whole life.
-    ArmTimer(kReadinessTimer);
-    ArmTimer(kPlayerWatchTimer);
+    m_job.ArmTimer(kReadinessTimer);
+    m_job.ArmTimer(kPlayerWatchTimer);
 
     // 14. The status, the end of the wait window, the focus.
     UpdateStatus();
@@ -89,7 +89,7 @@ void CQuendaDlg::ReportStrandedRips(const CCDROMAcc::JournalReplay& replay) {
     // The folder as the user finds it in a file manager.
     const QString host = HostPathOf(replay.workFolder);
     const QString folder = host.isEmpty() ? replay.workFolder : QDir::toNativeSeparators(host);
-    RunModal([&] {
+    m_job.RunModal([&] {
         return ::MessageBox(Handle(), LoadString(IDS_EARLIER_RIPS_KEPT).arg(folder),
                             LoadString(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING | MB_TOPMOST);
     });
@@ -107,19 +107,8 @@ bool CQuendaDlg::FailInit(UINT textId) {
 
 bool CQuendaDlg::AttachDrives() {
     const CAxWindow* host = m_playerHost.HostWindow();
-    return PlayerContext().AttachPlayer(host ? host->m_hWnd : nullptr) && m_cdrom.Attach(m_cdCombo) &&
-           m_dap.Attach(m_destinationCombo) &&
-           m_cdrom.SetDisplayControls(m_trackList, m_totalSize, m_albumText) &&
-           m_dap.SetCapacityControls(&m_capacityText, &m_freeText);
-}
-
-void CQuendaDlg::FirstFill() {
-    m_cdrom.Refresh(true, true);
-    m_cdrom.OpenDisc(true);
-    m_cdrom.FillTrackList(m_bitRate, true);
-    m_cdrom.ShowAlbumTitle();
-    m_dap.Refresh(true, true);
-    RefreshDestination();
+    return m_job.AttachDrives(host ? host->m_hWnd : nullptr, m_cdCombo, m_destinationCombo, m_trackList,
+                              m_totalSize, m_albumText, &m_capacityText, &m_freeText);
 }
 
 void CQuendaDlg::OnDestroy() {
@@ -127,9 +116,7 @@ void CQuendaDlg::OnDestroy() {
         return;
     }
     m_destroyed = true;
-    for (UINT_PTR id = kRipPollTimer; id <= kEndOfJobTimer; ++id) {
-        KillTimer(id);
-    }
+    m_job.KillAllTimers();
     if (m_wait) {
         m_wait->Destroy();
         m_wait.reset();
@@ -137,14 +124,29 @@ void CQuendaDlg::OnDestroy() {
     ShowStopWait(false);
     // A copy worker is asked to stop before the player goes; one stuck in a write is left to itself
     // when the destination goes, so the end never waits for a card.
-    if (m_dap.IsTransferRunning()) {
-        m_dap.Stop();
+    if (m_job.Destination().IsTransferRunning()) {
+        m_job.Destination().Stop();
     }
     m_playerHost.ShutdownPlayer([this] {
-        m_cdrom.Detach();
-        m_dap.Detach();
+        m_job.Source().Detach();
+        m_job.Destination().Detach();
         PlayerContext().ReleasePlayer();
     });
     // Last: the player's preferences come back once the player is gone.
     GiveBackPlayerPreferences(m_regAcc);
+}
+
+LRESULT CQuendaDlg::OnPlayStateChange(WPARAM wParam, LPARAM) {
+    m_playerHost.OnPlayStateChange(static_cast<long>(wParam));
+    return 0;
+}
+
+LRESULT CQuendaDlg::OnPlayerWatch(WPARAM, LPARAM) {
+    // Keeps the stand-alone player away for the window's whole life.
+    m_job.KillTimer(kPlayerWatchTimer);
+    CPlayerHost::WatchPlayerWindows([this](UINT textId, UINT captionId) { ShowNotice(textId, captionId); });
+    if (!m_ended) {
+        m_job.ArmTimer(kPlayerWatchTimer);
+    }
+    return 0;
 }

@@ -23,10 +23,11 @@
 
 LRESULT CQuendaDlg::OnOpenDestination(WPARAM, LPARAM) {
     BeginWaitCursor();
-    EndEditCommitting();
-    if (m_syncState == SYNC_INIT || m_syncState == SYNC_SETTINGS || m_syncState == SYNC_WAIT) {
+    EndTrackEdit();
+    const int32_t state = m_job.GetSyncState();
+    if (state == SYNC_INIT || state == SYNC_SETTINGS || state == SYNC_WAIT) {
         ApplyFocusRule(IDC_OPEN_DEST);
-        const QString root = m_dap.GetDriveRoot();
+        const QString root = m_job.Destination().GetDriveRoot();
         // A player entry has no drive: there is nothing the file manager could show.
         if (root.isEmpty() || ShellExecute(Handle(), QStringLiteral("open"), root + QLatin1Char('\\'),
                                            QString(), QString(), SW_SHOWNORMAL) <= kShellOpenFailed) {
@@ -92,7 +93,7 @@ LRESULT CQuendaDlg::OnQueryDragIcon(WPARAM, LPARAM) {
 
 LRESULT CQuendaDlg::OnLButtonDown(WPARAM, LPARAM) {
     // A click on the window's surface ends an edit of a title, keeping what was typed.
-    EndEditCommitting();
+    EndTrackEdit();
     return 0;
 }
 
@@ -227,7 +228,7 @@ void CQuendaDlg::ShowSystemMenu(const QPoint& globalPos) {
         return picked ? static_cast<int>(picked->data().toULongLong()) : 0;
     };
     const int command =
-        RunModal([&] { return modal ? modal->RunModal(QStringLiteral("SystemMenu"), run) : run(); });
+        m_job.RunModal([&] { return modal ? modal->RunModal(QStringLiteral("SystemMenu"), run) : run(); });
     if (command != 0) {
         ::SendMessage(Handle(), WM_SYSCOMMAND, static_cast<WPARAM>(command), 0);
     }
@@ -235,5 +236,5 @@ void CQuendaDlg::ShowSystemMenu(const QPoint& globalPos) {
 
 void CQuendaDlg::ShowAboutBox() {
     CAboutDlg about;
-    RunModal([&] { return about.DoModal(Handle()); });
+    m_job.RunModal([&] { return about.DoModal(Handle()); });
 }

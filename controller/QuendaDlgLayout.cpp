@@ -110,7 +110,7 @@ void CQuendaDlg::ConnectControls() {
         combo->installEventFilter(this);
     }
     m_trackList->BindWindow(Handle(), IDC_TRACK_LIST);
-    m_trackList->SetRenamer(&m_cdrom);
+    m_trackList->SetRenamer(&m_job.Source());
     // Every key of the window passes the window's own rules first, whichever control has the focus.
     qApp->installEventFilter(this);
 }

@@ -1,7 +1,10 @@
-// What the window lets the user do in each state, what its status text says, where the focus
-// goes, and how it tells the user something.
+// What the window shows of the job: the live controls and the status text, where the focus goes,
+// and the notices, questions and dialogs it runs for the job.
+#include "controller/AlbumDlg.h"
+#include "controller/AutoCloseDlg.h"
 #include "controller/AutoCloseDlg2.h"
 #include "controller/QuendaDlg.h"
+#include "controller/WaitDlg.h"
 #include "platform/messages/ModalService.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
@@ -9,6 +12,8 @@
 #include "ui/MyComboBox.h"
 #include "ui/ReportCtrl.h"
 #include "ui/StaticEx.h"
+
+#include <QApplication>
 
 namespace {
 // Switches a control's own enabled state only when it differs. The control's own state counts, not
@@ -21,20 +26,17 @@ void EnableIfChanged(QWidget* control, bool enable) {
 }
 } // namespace
 
-void CQuendaDlg::UpdateStatus() {
-    const int state = m_syncState;
-    const int source = m_cdrom.GetState();
-    const int destination = m_dap.GetState();
-    QString text;
+void CQuendaDlg::ShowStatus(const Status& status) {
+    using Owner = Status::Owner;
     auto enableList = [this](bool enable) {
         if (m_trackList->IsListEnabled() != enable) {
             m_trackList->EnableList(enable);
         }
     };
-    const bool idle = state == SYNC_INIT || state == SYNC_WAIT;
-    if (!idle) {
-        // A job (or the album dialog) owns the window: nothing may change under it. The job is
-        // over only once the end-of-job handler has cleaned up, so the end states count here too.
+    // In the order each case has always switched them: a control that loses the focus hands it to
+    // the next live one.
+    switch (status.owner) {
+    case Owner::Job:
         for (QWidget* control :
              {static_cast<QWidget*>(m_destinationCombo), static_cast<QWidget*>(m_cdCombo),
               static_cast<QWidget*>(m_album), static_cast<QWidget*>(m_close),
@@ -42,57 +44,28 @@ void CQuendaDlg::UpdateStatus() {
             EnableIfChanged(control, false);
         }
         enableList(false);
-        if (state == SYNC_SYNCING_DONE) {
-            text = LoadString(IDS_STATUS_NEXT_CD);
-        }
-    } else if (state == SYNC_WAIT) {
-        text = LoadString(IDS_STATUS_READY);
-        EnableIfChanged(m_destinationCombo, m_settings.AutoSync(true) == 0);
-        EnableIfChanged(m_cdCombo, true);
-        enableList(true);
-        EnableIfChanged(m_album, true);
-        EnableIfChanged(m_close, true);
-        EnableIfChanged(m_openDestination, true);
-        EnableIfChanged(m_transfer, true);
-    } else {
-        switch (source) {
-        case 0:
-            EnableIfChanged(m_cdCombo, false);
-            enableList(false);
-            EnableIfChanged(m_album, false);
-            text = LoadString(IDS_STATUS_NO_DRIVE);
-            break;
-        case 1:
-            EnableIfChanged(m_cdCombo, true);
-            enableList(false);
-            EnableIfChanged(m_album, false);
-            text = LoadString(IDS_STATUS_INSERT_CD);
-            break;
-        default: {
-            EnableIfChanged(m_cdCombo, true);
-            const bool free = m_pendingRip == -1 || m_pendingRip == m_cdrom.TrackCount(false) - 1;
-            enableList(free);
-            EnableIfChanged(m_album, free);
-            break;
-        }
-        }
-        if (destination == 0) {
-            EnableIfChanged(m_destinationCombo, false);
-            EnableIfChanged(m_openDestination, false);
-            if (!text.isEmpty()) {
-                text += QLatin1Char('\n');
-            }
-            text += LoadString(IDS_STATUS_INSERT_CARD);
-        } else {
-            EnableIfChanged(m_destinationCombo, m_settings.AutoSync(true) == 0);
-            EnableIfChanged(m_openDestination, true);
-        }
-        EnableIfChanged(m_close, true);
-        EnableIfChanged(m_transfer, false);
+        break;
+    case Owner::Ready:
+        EnableIfChanged(m_destinationCombo, status.destinationCombo);
+        EnableIfChanged(m_cdCombo, status.cdCombo);
+        enableList(status.trackList);
+        EnableIfChanged(m_album, status.album);
+        EnableIfChanged(m_close, status.close);
+        EnableIfChanged(m_openDestination, status.openDestination);
+        EnableIfChanged(m_transfer, status.transfer);
+        break;
+    case Owner::Waiting:
+        EnableIfChanged(m_cdCombo, status.cdCombo);
+        enableList(status.trackList);
+        EnableIfChanged(m_album, status.album);
+        EnableIfChanged(m_destinationCombo, status.destinationCombo);
+        EnableIfChanged(m_openDestination, status.openDestination);
+        EnableIfChanged(m_close, status.close);
+        EnableIfChanged(m_transfer, status.transfer);
+        break;
     }
-    // After a job that went well the hint to put in another disc stays until something changes.
-    if (!(m_finished && state != SYNC_SYNCING_DONE) && m_status->text() != text) {
-        m_status->SetWindowText(text);
+    if (status.setText && m_status->text() != status.text) {
+        m_status->SetWindowText(status.text);
     }
 }
 
@@ -122,7 +95,7 @@ void CQuendaDlg::ApplyFocusRule(int id) {
 void CQuendaDlg::ShowNotice(UINT textId, UINT captionId) {
     if (textId == IDS_COPY_DONE) {
         CAutoCloseDlg2 notice;
-        RunModal([&] { return notice.DoModal(Handle()); });
+        m_job.RunModal([&] { return notice.DoModal(Handle()); });
     } else {
         // Above other windows: the user may be elsewhere while a job runs.
         UINT type = MB_OK | MB_TOPMOST;
@@ -131,7 +104,68 @@ void CQuendaDlg::ShowNotice(UINT textId, UINT captionId) {
         } else if (captionId == IDS_CAPTION_WARNING) {
             type |= MB_ICONWARNING;
         }
-        RunModal([&] { return ::MessageBox(Handle(), LoadString(textId), LoadString(captionId), type); });
+        m_job.RunModal(
+            [&] { return ::MessageBox(Handle(), LoadString(textId), LoadString(captionId), type); });
     }
     repaint();
+}
+
+bool CQuendaDlg::AskFillCard() {
+    const int answer = m_job.RunModal([this] {
+        return ::MessageBox(Handle(), LoadString(IDS_ASK_FILL_CARD), LoadString(IDS_APP_TITLE),
+                            MB_YESNO | MB_TOPMOST);
+    });
+    return answer == IDYES;
+}
+
+bool CQuendaDlg::RunCountdown() {
+    for (QWidget* control : {static_cast<QWidget*>(m_cdCombo), static_cast<QWidget*>(m_destinationCombo),
+                             static_cast<QWidget*>(m_album), static_cast<QWidget*>(m_close),
+                             static_cast<QWidget*>(m_openDestination), static_cast<QWidget*>(m_transfer)}) {
+        control->setEnabled(false);
+    }
+    m_trackList->EnableList(false);
+    CAutoCloseDlg countdown;
+    return m_job.RunModal([&] { return countdown.DoModal(Handle()); }) == CAutoCloseDlg::kTimedOut;
+}
+
+void CQuendaDlg::RunAlbumDialog() {
+    CAlbumDlg dialog(&m_job.Source());
+    m_job.RunModal([&] { return dialog.DoModal(Handle()); });
+}
+
+void CQuendaDlg::ShowStopWait(bool shown) {
+    if (!shown) {
+        if (m_stopWait) {
+            m_stopWait->Destroy();
+            m_stopWait.reset();
+        }
+        return;
+    }
+    if (m_stopWait) {
+        return;
+    }
+    // Without an owner: the window stays usable, so it can still be closed while it waits.
+    m_stopWait = std::make_unique<CWaitDlg>();
+    m_stopWait->SetText(LoadString(IDS_CANCELLING));
+    m_stopWait->Create(nullptr);
+}
+
+void CQuendaDlg::EndTrackEdit() {
+    m_trackList->EndEdit(true);
+}
+
+void CQuendaDlg::RequestEnd() {
+    if (m_ended) {
+        return;
+    }
+    m_job.RequestEnd();
+    // Whatever waits for the user now (a notice, the countdown, the album dialog) is closed: it
+    // answers as its close box does, which starts nothing.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && window->isModal()) {
+            window->close();
+        }
+    }
+    ::PostMessage(Handle(), WM_APP_END_REQUEST, 0, 0);
 }

@@ -3,8 +3,8 @@
 // the work that owns it polls Cancelled() and closes it when the work ends.
 
 #include "drive/ProgressView.h"
+#include "platform/windows/MessageMap.h"
 #include "ui/window/Dialog.h"
-#include "ui/window/MessageMap.h"
 
 class CStatusDlg : public CDialog, public IProgressView {
 public:

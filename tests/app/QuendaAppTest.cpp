@@ -4,7 +4,7 @@
 
 #include "controller/PreferenceSteps.h"
 #include "controller/QuendaDlg.h"
-#include "controller/SettingsStore.h"
+#include "job/SettingsStore.h"
 #include "mediaengine/MediaEngine.h"
 #include "platform/Platform.h"
 #include "platform/container/ControlFactoryRegistration.h"

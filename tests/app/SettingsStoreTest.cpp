@@ -1,5 +1,5 @@
 // The settings store: fresh and cached reads with their type rules, and the first-run defaults.
-#include "controller/SettingsStore.h"
+#include "job/SettingsStore.h"
 
 #include "platform/Platform.h"
 #include "platform/registry/Registry.h"

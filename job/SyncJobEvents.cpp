@@ -1,10 +1,9 @@
-// The player's events outside the rip, the two pickers, the album button and the watch that keeps
-// the stand-alone player away.
-#include "controller/QuendaDlg.h"
+// The player's events outside the rip, the two pickers and the album button.
+#include "job/MainWindowIds.h"
+#include "job/SyncJob.h"
 #include "platform/messages/MessageLoop.h"
 #include "player/SyncDeviceAccess.h"
 #include "resources/StringIds.h"
-#include "ui/ReportCtrl.h"
 
 namespace {
 IWMPSyncDevice* DeviceOf(WPARAM wParam) {
@@ -12,15 +11,7 @@ IWMPSyncDevice* DeviceOf(WPARAM wParam) {
 }
 } // namespace
 
-bool CQuendaDlg::IsIdleForUser() const {
-    return m_syncState == SYNC_INIT || m_syncState == SYNC_WAIT;
-}
-
-void CQuendaDlg::EndEditCommitting() {
-    m_trackList->EndEdit(true);
-}
-
-LRESULT CQuendaDlg::OnCdromMediaChange(WPARAM wParam, LPARAM) {
+LRESULT CSyncJob::OnCdromMediaChange(WPARAM wParam, LPARAM) {
     if (static_cast<long>(wParam) != m_cdrom.DriveIndex()) {
         return 0;
     }
@@ -58,13 +49,13 @@ LRESULT CQuendaDlg::OnCdromMediaChange(WPARAM wParam, LPARAM) {
         m_cdrom.FillTrackList(m_bitRate, true);
         m_cdrom.ShowAlbumTitle();
         UpdateStatus();
-        ApplyFocusRule(0);
+        m_view->ApplyFocusRule(0);
         break;
     }
     return 0;
 }
 
-LRESULT CQuendaDlg::OnPlaylistChange(WPARAM wParam, LPARAM lParam) {
+LRESULT CSyncJob::OnPlaylistChange(WPARAM wParam, LPARAM lParam) {
     constexpr LPARAM kNameChanged = 8;
     if (lParam != kNameChanged || IsJobState(m_syncState)) {
         return 0;
@@ -82,12 +73,7 @@ LRESULT CQuendaDlg::OnPlaylistChange(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CQuendaDlg::OnPlayStateChange(WPARAM wParam, LPARAM) {
-    m_playerHost.OnPlayStateChange(static_cast<long>(wParam));
-    return 0;
-}
-
-LRESULT CQuendaDlg::OnDeviceConnect(WPARAM wParam, LPARAM) {
+LRESULT CSyncJob::OnDeviceConnect(WPARAM wParam, LPARAM) {
     CSyncDeviceAccess::ResetPartnershipOnConnect(DeviceOf(wParam));
     // A new device makes "finished" stale, even while the notice of the job's end is still open.
     m_finished = 0;
@@ -101,7 +87,7 @@ LRESULT CQuendaDlg::OnDeviceConnect(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT CQuendaDlg::OnDeviceDisconnect(WPARAM wParam, LPARAM) {
+LRESULT CSyncJob::OnDeviceDisconnect(WPARAM wParam, LPARAM) {
     if (!m_dap.DeviceAccess().IsCurrent(DeviceOf(wParam))) {
         return 0;
     }
@@ -118,11 +104,11 @@ LRESULT CQuendaDlg::OnDeviceDisconnect(WPARAM wParam, LPARAM) {
     m_dap.Refresh(false, true);
     RefreshDestination();
     UpdateStatus();
-    ApplyFocusRule(0);
+    m_view->ApplyFocusRule(0);
     return 0;
 }
 
-LRESULT CQuendaDlg::OnDeviceSyncStateChange(WPARAM wParam, LPARAM lParam) {
+LRESULT CSyncJob::OnDeviceSyncStateChange(WPARAM wParam, LPARAM lParam) {
     IWMPSyncDevice* device = DeviceOf(wParam);
     if (!m_dap.DeviceAccess().IsCurrent(device)) {
         CSyncDeviceAccess::StopOtherDevice(device);
@@ -150,26 +136,26 @@ LRESULT CQuendaDlg::OnDeviceSyncStateChange(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CQuendaDlg::OnDeviceSyncError(WPARAM wParam, LPARAM) {
+LRESULT CSyncJob::OnDeviceSyncError(WPARAM wParam, LPARAM) {
     if (m_dap.DeviceAccess().IsCurrent(DeviceOf(wParam))) {
         m_dap.Stop();
     }
     return 0;
 }
 
-LRESULT CQuendaDlg::OnCreatePartnershipComplete(WPARAM wParam, LPARAM) {
+LRESULT CSyncJob::OnCreatePartnershipComplete(WPARAM wParam, LPARAM) {
     if (m_dap.ConfirmDevice(DeviceOf(wParam))) {
         UpdateStatus();
     }
     return 0;
 }
 
-LRESULT CQuendaDlg::OnCdCombo(WPARAM wParam, LPARAM) {
+LRESULT CSyncJob::OnCdCombo(WPARAM wParam, LPARAM) {
     if (!IsIdleForUser()) {
         return 0;
     }
     if (HIWORD(wParam) == CBN_SELCHANGE) {
-        EndEditCommitting();
+        m_view->EndTrackEdit();
         m_finished = 0;
         m_pendingRip = -1;
         m_cdrom.Refresh(false, true);
@@ -178,34 +164,42 @@ LRESULT CQuendaDlg::OnCdCombo(WPARAM wParam, LPARAM) {
         m_cdrom.ShowAlbumTitle();
         UpdateStatus();
     } else if (HIWORD(wParam) == CBN_DROPDOWN) {
-        EndEditCommitting();
+        m_view->EndTrackEdit();
         m_cdrom.Refresh(false, true);
     }
     return 0;
 }
 
-LRESULT CQuendaDlg::OnDestinationCombo(WPARAM wParam, LPARAM) {
+LRESULT CSyncJob::OnDestinationCombo(WPARAM wParam, LPARAM) {
     if (!IsIdleForUser()) {
         return 0;
     }
     if (HIWORD(wParam) == CBN_SELCHANGE) {
-        EndEditCommitting();
+        m_view->EndTrackEdit();
         m_finished = 0;
         m_dap.Refresh(false, true);
         RefreshDestination();
         UpdateStatus();
     } else if (HIWORD(wParam) == CBN_DROPDOWN) {
-        EndEditCommitting();
+        m_view->EndTrackEdit();
         m_dap.Refresh(false, true);
     }
     return 0;
 }
 
-LRESULT CQuendaDlg::OnPlayerWatch(WPARAM, LPARAM) {
-    KillTimer(kPlayerWatchTimer);
-    CPlayerHost::WatchPlayerWindows([this](UINT textId, UINT captionId) { ShowNotice(textId, captionId); });
-    if (!m_ended) {
-        ArmTimer(kPlayerWatchTimer);
+LRESULT CSyncJob::OnAlbum(WPARAM, LPARAM) {
+    if (!IsIdleForUser()) {
+        return 0;
     }
+    m_view->EndTrackEdit();
+    const int32_t remembered = m_syncState;
+    // State 1 keeps every control off and the job's handlers away while the dialog is open.
+    SetSyncState(SYNC_SETTINGS);
+    UpdateStatus();
+    m_view->RunAlbumDialog();
+    SetSyncState(remembered);
+    UpdateStatus();
+    m_cdrom.ShowAlbumTitle();
+    m_view->ApplyFocusRule(IDC_ALBUM_BUTTON);
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "controller/SettingsStore.h"
+#include "job/SettingsStore.h"
 
 #include "platform/registry/Registry.h"
 

@@ -1,7 +1,8 @@
 // A job's rip and copy: the player's progress reports, the rip poll with its stall rule, and the
 // copy's start and poll.
-#include "controller/QuendaDlg.h"
+#include "job/MainWindowIds.h"
 #include "job/RipStatus.h"
+#include "job/SyncJob.h"
 #include "platform/com/ComBSTR.h"
 #include "resources/StringIds.h"
 #include "source/MediaInfo.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr int kStallLimit = 15;
 } // namespace
 
-LRESULT CQuendaDlg::OnMediaChange(WPARAM wParam, LPARAM) {
+LRESULT CSyncJob::OnMediaChange(WPARAM wParam, LPARAM) {
     // Only the rip of the running job moves the job; a report that comes late (a stopped track
     // clearing its status, another disc) changes nothing.
     if (m_syncState != SYNC_RIPPING) {
@@ -60,7 +61,7 @@ LRESULT CQuendaDlg::OnMediaChange(WPARAM wParam, LPARAM) {
     return S_OK;
 }
 
-void CQuendaDlg::CountStall(int value) {
+void CSyncJob::CountStall(int value) {
     if (value == m_lastProgress) {
         ++m_stallCount;
     } else {
@@ -69,7 +70,7 @@ void CQuendaDlg::CountStall(int value) {
     }
 }
 
-LRESULT CQuendaDlg::OnRipPoll(WPARAM, LPARAM) {
+LRESULT CSyncJob::OnRipPoll(WPARAM, LPARAM) {
     KillTimer(kRipPollTimer);
     if (m_syncState != SYNC_RIPPING) {
         return 0;
@@ -83,7 +84,7 @@ LRESULT CQuendaDlg::OnRipPoll(WPARAM, LPARAM) {
         EnterEndState(SYNC_RIPPING_ERROR);
         m_ripStopAsked = true;
         if (!m_endRequested) {
-            ShowNotice(IDS_RIP_STALLED, IDS_CAPTION_WARNING);
+            m_view->ShowNotice(IDS_RIP_STALLED, IDS_CAPTION_WARNING);
         }
         return 0;
     }
@@ -98,7 +99,7 @@ LRESULT CQuendaDlg::OnRipPoll(WPARAM, LPARAM) {
     return 0;
 }
 
-void CQuendaDlg::OnRipComplete() {
+void CSyncJob::OnRipComplete() {
     m_ripUnfinished = false;
     m_jobLog.Add(QStringLiteral("rip complete"));
     m_cdrom.CopyTagsToLibrary();
@@ -115,7 +116,7 @@ void CQuendaDlg::OnRipComplete() {
     ArmTimer(kCopyStartTimer);
 }
 
-LRESULT CQuendaDlg::OnCopyStart(WPARAM, LPARAM) {
+LRESULT CSyncJob::OnCopyStart(WPARAM, LPARAM) {
     KillTimer(kCopyStartTimer);
     if (m_syncState != SYNC_SYNCING) {
         return 0;
@@ -131,7 +132,7 @@ LRESULT CQuendaDlg::OnCopyStart(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CQuendaDlg::OnCopyPoll(WPARAM, LPARAM) {
+LRESULT CSyncJob::OnCopyPoll(WPARAM, LPARAM) {
     if (m_syncState != SYNC_SYNCING) {
         KillTimer(kCopyPollTimer);
         return 0;
@@ -156,7 +157,7 @@ LRESULT CQuendaDlg::OnCopyPoll(WPARAM, LPARAM) {
     return 0;
 }
 
-void CQuendaDlg::EnterEndState(int32_t state) {
+void CSyncJob::EnterEndState(int32_t state) {
     SetSyncState(state);
     m_jobLog.Add(QString::fromLatin1(SyncStateName(state)));
     UpdateStatus();

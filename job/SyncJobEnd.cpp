@@ -1,16 +1,13 @@
 // The end of a job and of the window: the end-of-job handler, which cleans up only once the rip has
 // stopped and the copy worker has been joined, and the requests to end that come from outside.
-#include "controller/QuendaDlg.h"
-#include "controller/WaitDlg.h"
 #include "drive/PlayerContext.h"
+#include "job/MainWindowIds.h"
 #include "job/RipStatus.h"
+#include "job/SyncJob.h"
 #include "platform/messages/MessageLoop.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "source/MediaInfo.h"
-
-#include <QApplication>
-#include <QWidget>
 
 namespace {
 // End-of-job ticks (2 s each) to wait for the player's rip to stop before the disc is ejected. The
@@ -25,7 +22,7 @@ constexpr int kCopyStopTicks = 5;
 constexpr int kEndRequestTicks = 2;
 } // namespace
 
-LRESULT CQuendaDlg::OnEndOfJob(WPARAM, LPARAM) {
+LRESULT CSyncJob::OnEndOfJob(WPARAM, LPARAM) {
     KillTimer(kEndOfJobTimer);
     const int32_t state = m_syncState;
     if (!IsJobEndState(state)) {
@@ -46,35 +43,18 @@ LRESULT CQuendaDlg::OnEndOfJob(WPARAM, LPARAM) {
             LeaveJobToNextStart();
             return 0;
         }
-        ShowStopWait(true);
+        m_view->ShowStopWait(true);
         ArmTimer(kEndOfJobTimer);
         return 0;
     }
-    ShowStopWait(false);
+    m_view->ShowStopWait(false);
     // A copy left stuck in its write failed, whatever the state said.
     CleanUpJob(m_copyAbandoned ? SYNC_ERROR : state);
     ReturnToIdle();
     return 0;
 }
 
-void CQuendaDlg::ShowStopWait(bool shown) {
-    if (!shown) {
-        if (m_stopWait) {
-            m_stopWait->Destroy();
-            m_stopWait.reset();
-        }
-        return;
-    }
-    if (m_stopWait) {
-        return;
-    }
-    // Without an owner: the window stays usable, so it can still be closed while it waits.
-    m_stopWait = std::make_unique<CWaitDlg>();
-    m_stopWait->SetText(LoadString(IDS_CANCELLING));
-    m_stopWait->Create(nullptr);
-}
-
-void CQuendaDlg::LeaveJobToNextStart() {
+void CSyncJob::LeaveJobToNextStart() {
     // The player's rip would not stop and the program must end: nothing is cleaned up under it.
     // The set-aside journal still names the job, so the next start takes its rips away (known by
     // the disc, the rip folder and their time) and puts the earlier rips back.
@@ -85,16 +65,16 @@ void CQuendaDlg::LeaveJobToNextStart() {
     if (!m_dap.ReapTransfer()) {
         m_dap.AbandonTransfer();
     }
-    ShowStopWait(false);
+    m_view->ShowStopWait(false);
     m_cdrom.CloseProgress();
     m_dap.CloseProgress();
     m_jobLog.Add(QStringLiteral("clean-up left to the next start"));
     m_jobLog.End(IDS_RIP_FAILED);
     m_jobRunning = false;
-    EndWindow(IDCANCEL);
+    m_view->EndWindow(IDCANCEL);
 }
 
-bool CQuendaDlg::IsRipRunning() const {
+bool CSyncJob::IsRipRunning() const {
     // The player shows a track it is ripping as "... (NN%)" below 100 in the disc's playlist.
     for (int position = 0; position < CCDROMAcc::kMaxTracks; ++position) {
         ComPtr<IWMPMedia> item;
@@ -112,7 +92,7 @@ bool CQuendaDlg::IsRipRunning() const {
     return false;
 }
 
-bool CQuendaDlg::StopJobWork() {
+bool CSyncJob::StopJobWork() {
     KillTimer(kRipPollTimer);
     KillTimer(kCopyStartTimer);
     // A rip that has not finished is asked to stop even when no track shows its progress at this
@@ -149,7 +129,7 @@ bool CQuendaDlg::StopJobWork() {
     return true;
 }
 
-void CQuendaDlg::CleanUpJob(int32_t state) {
+void CSyncJob::CleanUpJob(int32_t state) {
     KillTimer(kRipPollTimer);
     KillTimer(kCopyStartTimer);
     KillTimer(kCopyPollTimer);
@@ -185,7 +165,7 @@ void CQuendaDlg::CleanUpJob(int32_t state) {
     }
     m_jobLog.Add(QStringLiteral("notice"));
     if (!m_endRequested) {
-        ShowNotice(text, caption);
+        m_view->ShowNotice(text, caption);
     }
     if (state == SYNC_ERROR) {
         // After the notice and a fresh status: a player device that synchronises on its own is
@@ -196,7 +176,7 @@ void CQuendaDlg::CleanUpJob(int32_t state) {
     m_jobLog.End(text);
 }
 
-void CQuendaDlg::ReturnToIdle() {
+void CSyncJob::ReturnToIdle() {
     m_cdrom.Refresh(false, true);
     m_cdrom.OpenDisc(true);
     m_cdrom.FillTrackList(m_bitRate, false);
@@ -215,44 +195,22 @@ void CQuendaDlg::ReturnToIdle() {
     m_ripUnfinished = false;
     SetSyncState(SYNC_INIT);
     UpdateStatus();
-    ApplyFocusRule(IDC_TRANSFER);
+    m_view->ApplyFocusRule(IDC_TRANSFER);
     if (m_endRequested) {
-        EndWindow(IDCANCEL);
+        m_view->EndWindow(IDCANCEL);
     }
 }
 
-int CQuendaDlg::RunModal(const std::function<int()>& run) {
-    ++m_modalDepth;
-    const int result = run();
-    --m_modalDepth;
-    return result;
-}
-
-void CQuendaDlg::RequestEnd() {
-    if (m_ended) {
-        return;
-    }
-    m_endRequested = true;
-    // Whatever waits for the user now (a notice, the countdown, the album dialog) is closed: it
-    // answers as its close box does, which starts nothing.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != this && window->isVisible() && window->isModal()) {
-            window->close();
-        }
-    }
-    ::PostMessage(Handle(), WM_APP_END_REQUEST, 0, 0);
-}
-
-LRESULT CQuendaDlg::OnEndRequest(WPARAM, LPARAM) {
-    if (!m_ended && !m_endCheckArmed) {
-        m_endCheckArmed = ::SetTimer(Handle(), kEndCheckTimer, kEndCheckMs, nullptr) != 0;
+LRESULT CSyncJob::OnEndRequest(WPARAM, LPARAM) {
+    if (!m_view->IsEnded() && !m_endCheckArmed) {
+        m_endCheckArmed = ::SetTimer(m_view->Handle(), kEndCheckTimer, kEndCheckMs, nullptr) != 0;
     }
     return 0;
 }
 
-LRESULT CQuendaDlg::OnEndCheck(WPARAM, LPARAM) {
-    if (m_ended) {
-        ::KillTimer(Handle(), kEndCheckTimer);
+LRESULT CSyncJob::OnEndCheck(WPARAM, LPARAM) {
+    if (m_view->IsEnded()) {
+        ::KillTimer(m_view->Handle(), kEndCheckTimer);
         m_endCheckArmed = false;
         return 0;
     }
@@ -261,9 +219,9 @@ LRESULT CQuendaDlg::OnEndCheck(WPARAM, LPARAM) {
     }
     if (m_syncState == SYNC_INIT || m_syncState == SYNC_WAIT) {
         if (!m_jobRunning) {
-            ::KillTimer(Handle(), kEndCheckTimer);
+            ::KillTimer(m_view->Handle(), kEndCheckTimer);
             m_endCheckArmed = false;
-            EndWindow(IDCANCEL);
+            m_view->EndWindow(IDCANCEL);
         }
         return 0;
     }
@@ -271,7 +229,7 @@ LRESULT CQuendaDlg::OnEndCheck(WPARAM, LPARAM) {
     return 0;
 }
 
-void CQuendaDlg::AbortJob() {
+void CSyncJob::AbortJob() {
     switch (m_syncState) {
     case SYNC_RIPPING:
         KillTimer(kRipPollTimer);
