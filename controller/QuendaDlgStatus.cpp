@@ -5,6 +5,7 @@
 #include "controller/AutoCloseDlg2.h"
 #include "controller/QuendaDlg.h"
 #include "controller/WaitDlg.h"
+#include "platform/messages/MessageLoop.h"
 #include "platform/messages/ModalService.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"

@@ -179,7 +179,7 @@ protected:
             Command(IDC_TRANSFER);
             EXPECT_TRUE(
                 RunUntil([&] { return faults.IsHeld() && m_dlg->Destination().Progress() != nullptr; }));
-            if (CStatusDlg* progress = m_dlg->Destination().Progress()) {
+            if (auto* progress = dynamic_cast<CStatusDlg*>(m_dlg->Destination().Progress())) {
                 ::SendMessage(progress->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
             }
             // The window did not wait for the held file; the file goes on, sees the stop and ends.

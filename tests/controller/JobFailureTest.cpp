@@ -126,7 +126,7 @@ TEST_F(Failure, CancelInTheProgressWindowSays1709AndKeepsWhatWasCopied) {
     CCopyFaults faults;
     HoldSecondCopy(faults);
     ASSERT_TRUE(RunUntil([&] { return m_dlg->Destination().Progress() != nullptr; }));
-    CStatusDlg* progress = m_dlg->Destination().Progress();
+    auto* progress = dynamic_cast<CStatusDlg*>(m_dlg->Destination().Progress());
     ASSERT_NE(progress, nullptr);
     ::SendMessage(progress->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
     // The next poll asks the worker to stop and closes the progress window without waiting for it;

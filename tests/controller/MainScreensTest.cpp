@@ -194,19 +194,22 @@ TEST_F(MainScreens, RippingCopyingAndDone) {
 
     // Ripping: once the rip's window shows a track under way.
     ASSERT_TRUE(RunUntil([&] {
-        return m_dlg->Source().Progress() &&
-               m_dlg->Source().Progress()->Message().contains(QStringLiteral("/10)"));
+        return m_dlg->Source().Progress() && dynamic_cast<CStatusDlg*>(m_dlg->Source().Progress())
+                                                 ->Message()
+                                                 .contains(QStringLiteral("/10)"));
     }));
     ExpectTextsWhole();
     for (int id : {IDC_ALBUM_BUTTON, IDC_TRANSFER, IDC_CLOSE, IDC_OPEN_DEST, IDC_CD_COMBO, IDC_DEST_COMBO}) {
         EXPECT_FALSE(m_dlg->Control(id)->isEnabled()) << id;
     }
-    Save(Picture({m_dlg->Source().Progress()->Window()}), QStringLiteral("main-ripping.png"));
+    Save(Picture({dynamic_cast<CStatusDlg*>(m_dlg->Source().Progress())->Window()}),
+         QStringLiteral("main-ripping.png"));
 
     // Copying: the fourth file is held; its window shows how far the copy is.
     ASSERT_TRUE(RunUntil([&] { return faults.IsHeld() && m_dlg->Destination().Progress(); }));
     Run(1000);
-    Save(Picture({m_dlg->Destination().Progress()->Window()}), QStringLiteral("main-copying.png"));
+    Save(Picture({dynamic_cast<CStatusDlg*>(m_dlg->Destination().Progress())->Window()}),
+         QStringLiteral("main-copying.png"));
     faults.Release();
 
     // Done: the timed notice over the hint to put in another disc, then the hint alone.

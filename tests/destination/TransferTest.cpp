@@ -140,8 +140,8 @@ TEST_F(Transfer, TheProgressWindowShowsTheCopyText) {
     ASSERT_TRUE(faults.WaitUntilHeld());
     EXPECT_EQ(m_dap->PollTransfer(), 0);
     ASSERT_TRUE(m_dap->IsProgressShown());
-    EXPECT_EQ(m_dap->Progress()->Message(), LoadString(IDS_COPY_PROGRESS));
-    EXPECT_EQ(m_dap->Progress()->Message(), U("転送中..."));
+    EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_dap->Progress())->Message(), LoadString(IDS_COPY_PROGRESS));
+    EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_dap->Progress())->Message(), U("転送中..."));
     faults.Release();
 }
 
