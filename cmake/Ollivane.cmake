@@ -9,8 +9,9 @@ set(OLLIVANE_PCH_CORE <QByteArray> <QDateTime> <QDebug> <QDir> <QFile> <QFileInf
     <thread> <vector>)
 set(OLLIVANE_PCH_WIDGETS ${OLLIVANE_PCH_CORE} <QWidget>)
 set(OLLIVANE_PCH_TESTS ${OLLIVANE_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h>)
+set(OLLIVANE_PCH_TESTS_CORE ${OLLIVANE_PCH_CORE} <gtest/gtest.h> <gmock/gmock.h>)
 
-# ollivane_precompile(TARGET CORE|WIDGETS|TESTS): the headers the target can reach through its links.
+# ollivane_precompile(TARGET CORE|WIDGETS|TESTS|TESTS_CORE): the headers the target can reach through its links.
 function(ollivane_precompile target kind)
     if(OLLIVANE_PCH)
         target_precompile_headers(${target} PRIVATE ${OLLIVANE_PCH_${kind}})
@@ -44,19 +45,25 @@ function(ollivane_library name)
     endif()
 endfunction()
 
-# ollivane_test_suite(NAME DIR [LINKS target...])
-# One GoogleTest executable per test folder; every TEST becomes its own CTest case.
+# ollivane_test_suite(NAME DIR [CORE] [LINKS target...])
+# One GoogleTest executable per test folder; every TEST becomes its own CTest case. CORE: the suite
+# runs under a QCoreApplication and links no widgets.
 function(ollivane_test_suite name dir)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "CORE" "" "LINKS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
     if(NOT srcs)
         return()
     endif()
     add_executable(${name} ${srcs})
-    target_link_libraries(${name} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock)
+    if(ARG_CORE)
+        target_link_libraries(${name} PRIVATE ${ARG_LINKS} coretestmain GTest::gtest GTest::gmock)
+        ollivane_precompile(${name} TESTS_CORE)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock)
+        ollivane_precompile(${name} TESTS)
+    endif()
     target_compile_definitions(${name} PRIVATE OLLIVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    ollivane_precompile(${name} TESTS)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <memory>
 
-class ITrackListView;
+class CTrackSelection;
 class CTransferJob;
 class CWorkerThread;
 
@@ -81,7 +81,7 @@ public:
     // Takes the ripped files of the chosen tracks from the playlist (every item when trackList is
     // null). False unless the destination is ready, without a playlist, when its items cannot be
     // counted, or when no file is left: the list is then empty and no copy can start.
-    bool BuildFileList(IWMPPlaylist* playlist, const ITrackListView* trackList = nullptr);
+    bool BuildFileList(IWMPPlaylist* playlist, const CTrackSelection* chosen = nullptr);
     // Starts the worker. With untilFull (the user agreed to copy until the card is full) a full
     // card ends the copy as complete with the files copied so far; otherwise a full card is a
     // failure. False unless the destination is ready and the file list holds files, or while an

@@ -3,7 +3,7 @@
 #include "platform/system/WaitCursor.h"
 
 #include "destination/TransferJob.h"
-#include "drive/TrackListView.h"
+#include "drive/TrackSelection.h"
 #include "platform/Platform.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/messages/MessageLoop.h"
@@ -34,7 +34,7 @@ UINT CDAPAcc::TransferThread(void* job) {
     return static_cast<CTransferJob*>(job)->Run();
 }
 
-bool CDAPAcc::BuildFileList(IWMPPlaylist* playlist, const ITrackListView* trackList) {
+bool CDAPAcc::BuildFileList(IWMPPlaylist* playlist, const CTrackSelection* chosen) {
     CWaitCursor wait;
     if (GetState() != kReady)
         return false;
@@ -52,7 +52,7 @@ bool CDAPAcc::BuildFileList(IWMPPlaylist* playlist, const ITrackListView* trackL
             continue;
         bool numbered = false;
         const int number = ItemText(item.Get(), QStringLiteral("WM/TrackNumber")).trimmed().toInt(&numbered);
-        if (trackList && numbered && number >= 1 && !trackList->IsTrackChosen(number))
+        if (chosen && numbered && number >= 1 && !chosen->IsChosen(number))
             continue;
         CComBSTR url;
         if (FAILED(item->get_sourceURL(&url)))

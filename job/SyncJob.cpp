@@ -42,7 +42,6 @@ bool CSyncJob::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 bool CSyncJob::AttachDrives(HWND playerHost, IDrivePicker* cdCombo, IDrivePicker* destinationCombo,
                             ITrackListView* trackList, IReadout* totalSize, IReadout* album,
                             ITextControl* used, ITextControl* free) {
-    m_trackList = trackList;
     return PlayerContext().AttachPlayer(playerHost) && m_cdrom.Attach(cdCombo) &&
            m_dap.Attach(destinationCombo) && m_cdrom.SetDisplayControls(trackList, totalSize, album) &&
            m_dap.SetCapacityControls(used, free);
@@ -248,9 +247,7 @@ LRESULT CSyncJob::OnTransfer(WPARAM, LPARAM) {
     SetSyncState(SYNC_PRE_RIPPING);
     m_view->ApplyFocusRule(IDC_TRANSFER);
     UpdateStatus();
-    if (m_trackList) {
-        m_trackList->SnapshotChecks(false);
-    }
+    m_cdrom.TakeSelection(false);
     m_jobLog.Begin();
     if (!CheckRoom()) {
         m_jobLog.End(0);
@@ -279,7 +276,7 @@ bool CSyncJob::CheckRoom() {
     double total = 0;
     const float cardFree = m_dap.FreeMegabytes();
     for (int n = 1; n - 1 < m_cdrom.TrackCount(true); ++n) {
-        if (!m_trackList || !m_trackList->IsTrackChosen(n)) {
+        if (!m_cdrom.Selection().IsChosen(n)) {
             continue;
         }
         chosen = true;

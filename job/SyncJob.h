@@ -134,7 +134,6 @@ private:
     CCDROMAcc m_cdrom;
     CDAPAcc m_dap;
     CJobLog m_jobLog;
-    CViewRef<ITrackListView> m_trackList;
     DWORD m_bitRate = 128000;
 
     int32_t m_syncState = SYNC_INIT;

@@ -109,7 +109,7 @@ void CSyncJob::OnRipComplete() {
         return;
     }
     SetSyncState(SYNC_SYNCING);
-    if (!m_dap.BuildFileList(album.Get(), m_trackList)) {
+    if (!m_dap.BuildFileList(album.Get(), &m_cdrom.Selection())) {
         EnterEndState(SYNC_ERROR);
         return;
     }

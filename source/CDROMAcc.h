@@ -10,6 +10,7 @@
 #include "drive/Readout.h"
 #include "drive/TrackListView.h"
 #include "drive/TrackRenamer.h"
+#include "drive/TrackSelection.h"
 #include "drive/ViewRef.h"
 #include "platform/com/ComPtr.h"
 #include "platform/wmp/Wmp.h"
@@ -75,6 +76,10 @@ public:
     // With the disc open (state 2) and the list not current, fills it again and shows the album:
     // another disc gets every track ticked, the same disc keeps the user's ticks. True when filled.
     bool RefreshTrackList(DWORD bitRate);
+    // The tracks the user chose, as last taken from the list (when a job starts, before a refill).
+    const CTrackSelection& Selection() const { return m_selection; }
+    // Takes the ticks of the list now (every track with allChosen).
+    void TakeSelection(bool allChosen);
     // Estimated size in megabytes of the track at position 0..98; 0 for others.
     double TrackSize(int position) const;
     double TotalSize() const { return m_totalSize; }
@@ -184,6 +189,7 @@ private:
 
     QString m_documentsFolder; // the user's documents, parent of the work folder for earlier rips
     CViewRef<ITrackListView> m_trackList;
+    CTrackSelection m_selection; // the user's ticks, as the list showed them when last taken
     CViewRef<IReadout> m_totalSizeText;
     CViewRef<IReadout> m_albumText;
     ComPtr<IWMPCdromCollection> m_cdroms;

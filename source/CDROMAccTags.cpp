@@ -39,7 +39,7 @@ bool FillArtist(IWMPMedia* item, const QString& attribute) {
 } // namespace
 
 bool CCDROMAcc::IsChosen(int trackNumber) const {
-    return m_trackList && m_trackList->IsTrackChosen(trackNumber);
+    return m_trackList && m_selection.IsChosen(trackNumber);
 }
 
 HRESULT CCDROMAcc::SelectForRip(int position, bool selected) {

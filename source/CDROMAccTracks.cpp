@@ -70,7 +70,7 @@ bool CCDROMAcc::IsTrackListCurrent() const {
 void CCDROMAcc::FillRows(DWORD bitRate, bool checkAll) {
     ITrackListView* list = m_trackList;
     // The marks the user set are kept for the tracks the list shows again.
-    list->SnapshotChecks(checkAll);
+    m_selection.Take(*list, checkAll);
     list->EnableList(false);
     list->DeleteAllItems();
     m_trackSizes.fill(0);
@@ -106,7 +106,7 @@ void CCDROMAcc::FillRows(DWORD bitRate, bool checkAll) {
         const double size = EstimatedMegabytes(seconds, bitRate);
         total += size;
         m_trackSizes[std::size_t(p)] = size;
-        list->SetCheck(row, checkAll || list->IsTrackChosen(p + 1));
+        list->SetCheck(row, checkAll || m_selection.IsChosen(p + 1));
     }
     if (!m_trackList) {
         return;
@@ -117,6 +117,12 @@ void CCDROMAcc::FillRows(DWORD bitRate, bool checkAll) {
     ShowText(m_totalSizeText, FormatMegabytes(total));
     if (total != 0) {
         list->SelectItem(0);
+    }
+}
+
+void CCDROMAcc::TakeSelection(bool allChosen) {
+    if (m_trackList) {
+        m_selection.Take(*m_trackList.get(), allChosen);
     }
 }
 

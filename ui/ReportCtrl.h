@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTreeWidget>
-#include <array>
 #include <functional>
 #include <vector>
 
@@ -49,7 +48,6 @@ public:
     static constexpr int CHECK_REPORT_ONLY = 3;
     static constexpr int kTitleLimit = 23;      // characters of a title typed in column 0
     static constexpr int kStateImageWidth = 16; // the check box in front of a title
-    static constexpr int kChosenBytes = 13;
     static constexpr COLORREF kEnabledText = 0xFFFFFF;
     static constexpr COLORREF kDisabledText = 0x62706E;
 
@@ -78,7 +76,7 @@ public:
 
     // Check boxes.
     bool SetCheck(int row, bool checked) override;
-    bool GetCheck(int row) const;
+    bool GetCheck(int row) const override;
     void SetCheckMode(int mode);
     int GetCheckMode() const { return m_checkMode; }
     int GetStateFlags(int row) const;
@@ -100,11 +98,7 @@ public:
     void SetBkColor(COLORREF color);
     void SetTextColor(COLORREF color);
 
-    // Chosen tracks.
-    void SnapshotChecks(bool allChosen) override;
-    bool IsTrackChosen(int trackNumber) const override;
     QObject* ViewObject() override { return this; }
-    const std::array<BYTE, kChosenBytes>& ChosenTracks() const { return m_chosen; }
 
     // In-place editing.
     bool StartEdit(int row, int column);
@@ -173,7 +167,6 @@ private:
     // Counts the times rows were inserted or deleted: an edit whose rename made the list refill
     // leaves the new rows alone.
     quint64 m_rowsGeneration = 0;
-    std::array<BYTE, kChosenBytes> m_chosen{};
     int m_menuColumn = 0;
     ITrackRenamer* m_renamer = nullptr;
     std::function<void(int)> m_onTitleEdited;

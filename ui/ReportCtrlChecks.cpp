@@ -1,4 +1,4 @@
-// Check boxes, and the record of chosen tracks that the rip and the copy read.
+// Check boxes.
 
 #include "ui/ReportCtrl.h"
 
@@ -44,28 +44,4 @@ void CReportCtrl::SetCheckMode(int mode) {
         }
     }
     viewport()->update();
-}
-
-void CReportCtrl::SnapshotChecks(bool allChosen) {
-    if (allChosen) {
-        m_chosen.fill(0xFF);
-        return;
-    }
-    const int rows = std::min(topLevelItemCount(), 99);
-    for (int i = 0; i < rows; ++i) {
-        const BYTE bit = static_cast<BYTE>(1u << (i % 8));
-        if (GetCheck(i)) {
-            m_chosen[i / 8] |= bit;
-        } else {
-            m_chosen[i / 8] &= static_cast<BYTE>(~bit);
-        }
-    }
-}
-
-bool CReportCtrl::IsTrackChosen(int trackNumber) const {
-    if (trackNumber < 1 || trackNumber > 99) {
-        return false;
-    }
-    const int i = trackNumber - 1;
-    return (m_chosen[i / 8] >> (i % 8)) & 1;
 }

@@ -4,6 +4,7 @@
 #include "tests/destination/DestinationFixture.h"
 
 #include "destination/TransferJob.h"
+#include "drive/TrackSelection.h"
 #include "platform/files/CopyFaults.h"
 #include "platform/files/Volumes.h"
 #include "resources/StringIds.h"
@@ -281,8 +282,9 @@ TEST_F(Transfer, TheFileListHoldsTheChosenRipsOnly) {
     ASSERT_TRUE(trackList.SetCheck(0, true));
     ASSERT_TRUE(trackList.SetCheck(1, false));
     ASSERT_TRUE(trackList.SetCheck(2, true));
-    trackList.SnapshotChecks(false);
-    ASSERT_TRUE(m_dap->BuildFileList(album.Get(), &trackList));
+    CTrackSelection chosen;
+    chosen.Take(trackList, false);
+    ASSERT_TRUE(m_dap->BuildFileList(album.Get(), &chosen));
     EXPECT_EQ(m_dap->FileList(),
               (QStringList{RipPath(QStringLiteral("Album"), 1, QStringLiteral("Song 1")),
                            RipPath(QStringLiteral("Album"), 3, QStringLiteral("Song 3"))}));

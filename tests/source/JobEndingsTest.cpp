@@ -67,7 +67,7 @@ TEST_P(JobEndings, EarlierRipsComeBackAndTheJobsRipsGo) {
         ASSERT_TRUE(WaitForRipEnd());
         if (ending == Ending::SomeChosen) {
             m_list->SetCheck(1, false);
-            m_list->SnapshotChecks(false);
+            m_cd->TakeSelection(false);
         }
         if (ending != Ending::EmptyTrack) {
             EXPECT_EQ(m_cd->RipProgress(0), 300);

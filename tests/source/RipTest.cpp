@@ -205,7 +205,7 @@ TEST_F(Rip, ChosenTracksArePickedByTrackNumber) {
     ASSERT_EQ(Count(album.Get()), 4);
     ASSERT_EQ(Library()->remove(Item(album.Get(), 0).Get(), VARIANT_FALSE), S_OK);
     m_list->SetCheck(2, false);
-    m_list->SnapshotChecks(false);
+    m_cd->TakeSelection(false);
     const ComPtr<IWMPPlaylist> chosen = m_cd->FindAlbumInLibrary(true);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(AlbumNames(chosen.Get()), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));

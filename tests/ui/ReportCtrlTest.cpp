@@ -334,40 +334,4 @@ TEST_F(ReportCtrlTest, DeleteItemsByStateMask) {
     EXPECT_EQ(list.GetItemCount(), 0);
 }
 
-TEST(ReportCtrlSnapshot, OnlyTheFirst99RowsSetBitsAndOtherBitsKeepTheirValues) {
-    CReportCtrl list;
-    list.InsertColumn(0, QStringLiteral("タイトル"), 200);
-    for (int i = 0; i < 120; ++i) {
-        list.InsertItem(i, QStringLiteral("曲 %1").arg(i + 1));
-        list.SetCheck(i, i % 3 == 0 || i >= 99);
-    }
-    list.SnapshotChecks(false);
-    for (int n = 1; n <= 99; ++n) {
-        EXPECT_EQ(list.IsTrackChosen(n), (n - 1) % 3 == 0) << n;
-    }
-    EXPECT_FALSE(list.IsTrackChosen(0));
-    EXPECT_FALSE(list.IsTrackChosen(100));
-    EXPECT_EQ(list.ChosenTracks()[12] & 0xF8, 0); // bits 99..103 are never written by rows
-
-    list.SnapshotChecks(true);
-    for (int n = 1; n <= 99; ++n) {
-        EXPECT_TRUE(list.IsTrackChosen(n)) << n;
-    }
-    EXPECT_FALSE(list.IsTrackChosen(0));
-    EXPECT_FALSE(list.IsTrackChosen(100));
-
-    // Fewer rows: bits past the last row keep what they held.
-    list.DeleteItems(CReportCtrl::RC_ITEM_ALL);
-    for (int i = 0; i < 10; ++i) {
-        list.InsertItem(i, QStringLiteral("曲"));
-        list.SetCheck(i, false);
-    }
-    list.SnapshotChecks(false);
-    for (int n = 1; n <= 10; ++n) {
-        EXPECT_FALSE(list.IsTrackChosen(n));
-    }
-    EXPECT_TRUE(list.IsTrackChosen(11));
-    EXPECT_TRUE(list.IsTrackChosen(99));
-}
-
 } // namespace

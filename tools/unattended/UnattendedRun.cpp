@@ -152,10 +152,10 @@ void CUnattendedRun::TellWait() {
 void CUnattendedRun::JobStarted() {
     m_meter.Start();
     // The ticks as the job took them, whoever pressed Transfer.
-    CReportCtrl* list = m_dialog->TrackList();
+    const CReportCtrl* list = m_dialog->TrackList();
     m_chosen = 0;
     for (int n = 1; n <= list->GetItemCount(); ++n) {
-        m_chosen += list->IsTrackChosen(n) ? 1 : 0;
+        m_chosen += m_dialog->Source().Selection().IsChosen(n) ? 1 : 0;
     }
     m_cardRoot = m_dialog->Destination().GetDriveRoot();
     Print(QStringLiteral("job: %1 of %2 tracks of \"%3\" to the card in %4, started at %5")

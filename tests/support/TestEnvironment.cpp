@@ -1,0 +1,11 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <QtGlobal>
+
+void PrepareTestEnvironment() {
+    for (const char* name : {"OLLIVANE_MUSICBRAINZ_URL", "OLLIVANE_CDDB_URL"}) {
+        if (qEnvironmentVariableIsEmpty(name)) {
+            qputenv(name, "http://127.0.0.1:9");
+        }
+    }
+}
