@@ -3,7 +3,7 @@
 
 #include "controller/AlbumDlg.h"
 #include "resources/StringTable.h"
-#include "tests/source/CdSourceFixture.h"
+#include "tests/controller/CdViewsFixture.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -14,7 +14,7 @@
 
 namespace {
 
-class AlbumDialog : public CCdSourceTest {
+class AlbumDialog : public CCdViewsTest {
 protected:
     // The dialog over a disc with this album name (null: none).
     void OpenDisc(const QString& album) {

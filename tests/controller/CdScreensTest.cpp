@@ -6,7 +6,7 @@
 
 #include "controller/AlbumDlg.h"
 #include "resources/StringTable.h"
-#include "tests/source/CdSourceFixture.h"
+#include "tests/controller/CdViewsFixture.h"
 #include "tests/support/Screenshot.h"
 #include "ui/StatusDlg.h"
 #include "ui/window/Fonts.h"
@@ -25,10 +25,10 @@
 
 namespace {
 
-class CdScreens : public CCdSourceTest {
+class CdScreens : public CCdViewsTest {
 protected:
     void SetUp() override {
-        CCdSourceTest::SetUp();
+        CCdViewsTest::SetUp();
         InstallFontSubstitutes();
     }
 

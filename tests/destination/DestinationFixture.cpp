@@ -19,7 +19,7 @@ void CDestinationFixture::TearDown() {
 void CDestinationFixture::Start(const QString& version) {
     CreatePlayer(version);
     ASSERT_TRUE(PlayerContext().AttachPlayer(m_host->m_hWnd));
-    m_combo = std::make_unique<CMyComboBox>();
+    m_combo = std::make_unique<CFakeDrivePicker>();
     m_dap = std::make_unique<CDAPAcc>();
     ASSERT_TRUE(m_dap->Attach(m_combo.get()));
     ASSERT_TRUE(m_dap->SetCapacityControls(&m_used, &m_free));

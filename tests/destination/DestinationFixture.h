@@ -5,7 +5,7 @@
 
 #include "destination/DAPAcc.h"
 #include "tests/support/engine/EngineFixture.h"
-#include "ui/MyComboBox.h"
+#include "tests/support/views/FakeDrivePicker.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,7 +50,7 @@ protected:
     // Selects the card entry of the drive and makes the destination ready for a copy.
     void ReadyOn(QChar letter);
 
-    std::unique_ptr<CMyComboBox> m_combo;
+    std::unique_ptr<CFakeDrivePicker> m_combo;
     std::unique_ptr<CDAPAcc> m_dap;
     CTextReadout m_used;
     CTextReadout m_free;

@@ -9,13 +9,12 @@
 #include "platform/files/Volumes.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
-#include "ui/ReportCtrl.h"
-#include "ui/StatusDlg.h"
+#include "tests/support/views/FakeProgress.h"
+#include "tests/support/views/FakeTrackList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QThread>
 
 namespace {
@@ -81,14 +80,12 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     int BarPosition() const {
-        auto* progress = dynamic_cast<CStatusDlg*>(m_dap->Progress());
-        auto* bar =
-            progress ? qobject_cast<QProgressBar*>(progress->GetDlgItem(CStatusDlg::IDC_PROGRESS)) : nullptr;
-        return bar ? bar->value() : -100;
+        auto* progress = dynamic_cast<CFakeProgress*>(m_dap->Progress());
+        return progress ? progress->value() : -100;
     }
     void PressCancel() {
         ASSERT_TRUE(m_dap->Progress());
-        SendMessage(m_dap->Progress()->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+        dynamic_cast<CFakeProgress*>(m_dap->Progress())->PressCancel();
         ASSERT_TRUE(m_dap->Progress()->Cancelled());
     }
     // Steps the worker file by file: it is held before each file from the second on, and the
@@ -141,8 +138,8 @@ TEST_F(Transfer, TheProgressWindowShowsTheCopyText) {
     ASSERT_TRUE(faults.WaitUntilHeld());
     EXPECT_EQ(m_dap->PollTransfer(), 0);
     ASSERT_TRUE(m_dap->IsProgressShown());
-    EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_dap->Progress())->Message(), LoadString(IDS_COPY_PROGRESS));
-    EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_dap->Progress())->Message(), U("転送中..."));
+    EXPECT_EQ(dynamic_cast<CFakeProgress*>(m_dap->Progress())->Message(), LoadString(IDS_COPY_PROGRESS));
+    EXPECT_EQ(dynamic_cast<CFakeProgress*>(m_dap->Progress())->Message(), U("転送中..."));
     faults.Release();
 }
 
@@ -275,8 +272,7 @@ TEST_F(Transfer, TheFileListHoldsTheChosenRipsOnly) {
                            RipPath(QStringLiteral("Album"), 2, QStringLiteral("Song 2")),
                            RipPath(QStringLiteral("Album"), 3, QStringLiteral("Song 3"))}));
     // Only the ticked tracks of the track list.
-    CReportCtrl trackList;
-    ASSERT_EQ(trackList.InsertColumn(0, QStringLiteral("Title"), 100), 0);
+    CFakeTrackList trackList;
     for (int row = 0; row < 3; ++row)
         trackList.InsertItem(row, QStringLiteral("Song %1").arg(row + 1));
     ASSERT_TRUE(trackList.SetCheck(0, true));

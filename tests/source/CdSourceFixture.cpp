@@ -10,36 +10,39 @@
 
 void CCdSourceTest::SetUp() {
     CEngineFixture::SetUp();
-    m_combo = std::make_unique<CMyComboBox>();
-    m_list = std::make_unique<CReportCtrl>();
-    m_list->resize(400, 300);
-    // The main window's two columns: title and length.
-    m_list->InsertColumn(0, QStringLiteral("タイトル"), 300);
-    m_list->InsertColumn(1, QStringLiteral("長さ"), 80, Qt::AlignRight);
-    m_list->SetEditable(true);
-    m_total = std::make_unique<CStaticEx>();
-    m_album = std::make_unique<CStaticEx>();
+    m_combo = std::make_unique<CFakeDrivePicker>();
+    m_list = std::make_unique<CFakeTrackList>();
+    m_total = std::make_unique<CFakeReadout>();
+    m_album = std::make_unique<CFakeReadout>();
 }
 
-void CCdSourceTest::TearDown() {
-    m_cd.reset();
-    PlayerContext().ReleasePlayer();
+void CCdSourceTest::ReleaseViews() {
     m_list.reset();
     m_combo.reset();
     m_total.reset();
     m_album.reset();
+}
+
+void CCdSourceBase::TearDown() {
+    m_cd.reset();
+    PlayerContext().ReleasePlayer();
+    ReleaseViews();
     CEngineFixture::TearDown();
 }
 
-void CCdSourceTest::StartPlayer(const QString& version) {
-    CreatePlayer(version);
-    ASSERT_TRUE(PlayerContext().AttachPlayer(m_host->m_hWnd));
+void CCdSourceBase::AttachSource() {
     m_cd = std::make_unique<CCDROMAcc>();
-    ASSERT_TRUE(m_cd->Attach(m_combo.get()));
-    ASSERT_TRUE(m_cd->SetDisplayControls(m_list.get(), m_total.get(), m_album.get()));
+    ASSERT_TRUE(m_cd->Attach(PickerView()));
+    ASSERT_TRUE(m_cd->SetDisplayControls(ListView(), TotalView(), AlbumView()));
 }
 
-void CCdSourceTest::StartFakePlayer(const FakeDisc& disc) {
+void CCdSourceBase::StartPlayer(const QString& version) {
+    CreatePlayer(version);
+    ASSERT_TRUE(PlayerContext().AttachPlayer(m_host->m_hWnd));
+    ASSERT_NO_FATAL_FAILURE(AttachSource());
+}
+
+void CCdSourceBase::StartFakePlayer(const FakeDisc& disc) {
     m_registration.reset(); // it puts back what it replaced: gone before the next one comes
     m_registration = std::make_unique<CControlFactoryRegistration>(
         QString::fromUtf16(kWmpPlayerClsidText), [disc](IUnknown** control) {
@@ -55,12 +58,10 @@ void CCdSourceTest::StartFakePlayer(const FakeDisc& disc) {
     ASSERT_TRUE(m_host->Create(m_main, RECT{0, 0, 640, 480}));
     ASSERT_EQ(m_host->CreateControl(reinterpret_cast<LPCOLESTR>(kWmpPlayerClsidText)), S_OK);
     ASSERT_TRUE(PlayerContext().AttachPlayer(m_host->m_hWnd));
-    m_cd = std::make_unique<CCDROMAcc>();
-    ASSERT_TRUE(m_cd->Attach(m_combo.get()));
-    ASSERT_TRUE(m_cd->SetDisplayControls(m_list.get(), m_total.get(), m_album.get()));
+    ASSERT_NO_FATAL_FAILURE(AttachSource());
 }
 
-bool CCdSourceTest::OpenLikeTheWindow(DWORD bitRate) {
+bool CCdSourceBase::OpenLikeTheWindow(DWORD bitRate) {
     m_cd->Refresh(true, true);
     const bool open = m_cd->OpenDisc(true);
     m_cd->FillTrackList(bitRate, true);
@@ -68,7 +69,7 @@ bool CCdSourceTest::OpenLikeTheWindow(DWORD bitRate) {
     return open;
 }
 
-void CCdSourceTest::AddCdDrive(QChar letter, const QString& label) {
+void CCdSourceBase::AddCdDrive(QChar letter, const QString& label) {
     CVolumes::Drive drive;
     drive.letter = letter;
     drive.type = DRIVE_CDROM;
@@ -80,18 +81,18 @@ void CCdSourceTest::AddCdDrive(QChar letter, const QString& label) {
     m_sandbox->Volumes().SetDrive(drive);
 }
 
-QString CCdSourceTest::DriveFolder(QChar letter) const {
+QString CCdSourceBase::DriveFolder(QChar letter) const {
     return m_sandbox->Volumes().DriveOf(letter)->root;
 }
 
-void CCdSourceTest::CheckMedia() {
+void CCdSourceBase::CheckMedia() {
     if (m_player) {
         Test()->CheckMedia();
     }
     m_loop.Pump();
 }
 
-QString CCdSourceTest::MakeShortDisc(int count, const QStringList& titles, const QString& album,
+QString CCdSourceBase::MakeShortDisc(int count, const QStringList& titles, const QString& album,
                                      const QString& artist, const QString& name) {
     TestDisc disc;
     disc.album = album;

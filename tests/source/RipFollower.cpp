@@ -1,7 +1,7 @@
 #include "tests/source/RipFollower.h"
 
 #include "source/MediaInfo.h"
-#include "ui/StatusDlg.h"
+#include "tests/support/views/FakeProgress.h"
 
 #include <QRegularExpression>
 
@@ -47,7 +47,7 @@ int CRipFollower::Poll() {
 
 void CRipFollower::Note(int result) {
     results.push_back(result);
-    if (CStatusDlg* progress = dynamic_cast<CStatusDlg*>(m_cd->Progress())) {
+    if (auto* progress = dynamic_cast<CFakeProgress*>(m_cd->Progress())) {
         if (texts.isEmpty() || texts.last() != progress->Message()) {
             texts << progress->Message();
         }

@@ -8,10 +8,9 @@
 #include "source/MediaInfo.h"
 #include "tests/source/CdSourceFixture.h"
 #include "tests/source/RipFollower.h"
-#include "ui/StatusDlg.h"
+#include "tests/support/views/FakeProgress.h"
 
 #include <QFile>
-#include <QProgressBar>
 
 namespace {
 
@@ -34,12 +33,7 @@ protected:
     QString Status(int position) const {
         return Info(Item(CdPlaylist(0).Get(), position).Get(), QStringLiteral("Status"));
     }
-    QProgressBar* Bar() const {
-        return dynamic_cast<CStatusDlg*>(m_cd->Progress())
-                   ? qobject_cast<QProgressBar*>(
-                         dynamic_cast<CStatusDlg*>(m_cd->Progress())->GetDlgItem(CStatusDlg::IDC_PROGRESS))
-                   : nullptr;
-    }
+    CFakeProgress* Bar() const { return dynamic_cast<CFakeProgress*>(m_cd->Progress()); }
     QStringList AlbumNames(IWMPPlaylist* album) const {
         QStringList names;
         for (long i = 0; i < Count(album); ++i) {
@@ -62,11 +56,11 @@ TEST_F(Rip, AWholeRipFollowedToItsEnd) {
         ASSERT_EQ(m_cd->StartRip(), 0);
         // Until the first report the window says the rip is being prepared.
         ASSERT_TRUE(m_cd->IsProgressShown());
-        EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_cd->Progress())->Message(), LoadString(1804));
+        EXPECT_EQ(dynamic_cast<CFakeProgress*>(m_cd->Progress())->Message(), LoadString(1804));
         ASSERT_NE(Bar(), nullptr);
         EXPECT_EQ(Bar()->maximum(), 300);
         EXPECT_EQ(Bar()->value(), 0);
-        EXPECT_FALSE(dynamic_cast<CStatusDlg*>(m_cd->Progress())->GetDlgItem(IDCANCEL)->isEnabled())
+        EXPECT_FALSE(dynamic_cast<CFakeProgress*>(m_cd->Progress())->IsCancelEnabled())
             << "a rip cannot be cancelled here";
         EXPECT_EQ(m_cd->RipProgress(0), 0);
 
@@ -75,7 +69,7 @@ TEST_F(Rip, AWholeRipFollowedToItsEnd) {
         EXPECT_EQ(m_follow->Poll(), 300);
         EXPECT_EQ(m_cd->AlbumCount() * 100, 300);
         EXPECT_FALSE(m_cd->IsProgressShown());
-        EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_cd->Progress()), nullptr);
+        EXPECT_EQ(dynamic_cast<CFakeProgress*>(m_cd->Progress()), nullptr);
 
         // Every report moved the rip on, and the window told which track it was at.
         ASSERT_FALSE(m_follow->values.empty());
@@ -119,17 +113,18 @@ TEST_F(Rip, ProgressTextAndBarOfATwelveTrackDisc) {
     ASSERT_TRUE(Prepare());
     ASSERT_EQ(m_cd->StartRip(), 0);
     EXPECT_EQ(m_cd->RipProgress(350), 350);
-    EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_cd->Progress())->Message(), kHead + QStringLiteral("(4/12)....."));
+    EXPECT_EQ(dynamic_cast<CFakeProgress*>(m_cd->Progress())->Message(),
+              kHead + QStringLiteral("(4/12)....."));
     EXPECT_EQ(Bar()->value(), 350);
     EXPECT_EQ(m_cd->RipProgress(1299), 1299);
-    EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_cd->Progress())->Message(),
+    EXPECT_EQ(dynamic_cast<CFakeProgress*>(m_cd->Progress())->Message(),
               kHead + QStringLiteral("(13/12)........."));
     // The whole disc reported: the full bar stays a second, then the window goes.
     const DWORD before = GetTickCount();
     EXPECT_EQ(m_cd->RipProgress(1200), 1200);
     EXPECT_GE(GetTickCount() - before, 1000u);
     EXPECT_FALSE(m_cd->IsProgressShown());
-    EXPECT_EQ(dynamic_cast<CStatusDlg*>(m_cd->Progress()), nullptr);
+    EXPECT_EQ(dynamic_cast<CFakeProgress*>(m_cd->Progress()), nullptr);
     m_cd->StopOrEject(false);
     EXPECT_TRUE(WaitForRipEnd());
 }

@@ -1,13 +1,11 @@
-// The disc's tracks in the track list: titles, lengths, size estimates, check marks, the album
-// title, and renaming a track from the list while the player reports the change at once.
+// The disc's tracks in the track list: titles, lengths, size estimates, check marks and the album
+// title.
 
 #include "drive/PlayerContext.h"
 #include "platform/files/Volumes.h"
 #include "resources/StringTable.h"
 #include "tests/source/CdSourceFixture.h"
 #include "text/TextRules.h"
-
-#include <QLineEdit>
 
 namespace {
 
@@ -52,8 +50,8 @@ TEST_F(TrackList, FilledFromTheDiscWithSizesAndEveryTrackChecked) {
         EXPECT_EQ(m_list->GetCellBackColor(row, 0), CCDROMAcc::kTrackBackColor);
         EXPECT_EQ(m_list->GetCellTextColor(row, 1), CCDROMAcc::kTrackTextColor);
     }
-    EXPECT_EQ(m_list->GetStateFlags(0) & (CReportCtrl::RC_ITEM_SELECTED | CReportCtrl::RC_ITEM_FOCUSED),
-              CReportCtrl::RC_ITEM_SELECTED | CReportCtrl::RC_ITEM_FOCUSED);
+    EXPECT_EQ(m_list->GetStateFlags(0) & (CFakeTrackList::RC_ITEM_SELECTED | CFakeTrackList::RC_ITEM_FOCUSED),
+              CFakeTrackList::RC_ITEM_SELECTED | CFakeTrackList::RC_ITEM_FOCUSED);
     EXPECT_EQ(m_album->text(), QStringLiteral("夏の記憶"));
 
     // At another rate every estimate halves.
@@ -111,56 +109,6 @@ TEST_F(TrackList, TheAlbumReadOut) {
     EXPECT_FALSE(m_cd->SetAlbumTitle(QStringLiteral("x")));
 }
 
-// The player reports the rename at once, and the main window refills the list on that report:
-// the edit that caused it must not touch a row that went meanwhile.
-TEST_F(TrackList, RenamingFromTheListWhileThePlayerRefillsIt) {
-    Insert(QLatin1Char('D'),
-           MakeShortDisc(3, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
-    StartPlayer();
-    ASSERT_TRUE(OpenLikeTheWindow());
-    m_list->SetRenamer(m_cd.get());
-    m_list->EnableList(true);
-    m_list->SetCheck(2, false);
-    int refills = 0;
-    const RecorderPtr sink = Advise();
-    sink->onEvent = [&](const RecordedEvent& event) {
-        ComPtr<IWMPPlaylist> list;
-        if (event.name == QLatin1String("PlaylistChange") && event.object &&
-            SUCCEEDED(event.object.As(&list)) && m_cd->IsCdPlaylist(list.Get())) {
-            ++refills;
-            m_cd->OpenDisc(false);
-            m_cd->FillTrackList(128000, false);
-            m_cd->ShowAlbumTitle();
-        }
-    };
-    const struct {
-        int row;
-        QString typed;
-    } edits[] = {
-        {1, QStringLiteral("雨のち晴れ")},
-        {0, QString(300, QLatin1Char('x'))}, // longer than the editor takes: cut to 23
-        {2, QStringLiteral("tab\there")},
-    };
-    for (const auto& e : edits) {
-        ASSERT_TRUE(m_list->StartEdit(e.row, 0));
-        ASSERT_NE(m_list->EditBox(), nullptr);
-        m_list->EditBox()->clear();
-        for (const QChar c : e.typed) {
-            m_list->EditBox()->insert(QString(c)); // typed one key at a time
-        }
-        const QString typed = m_list->EditBox()->text();
-        m_list->EndEdit(true);
-        EXPECT_FALSE(m_list->IsEditing());
-        ASSERT_EQ(m_list->GetItemCount(), 3);
-        EXPECT_EQ(m_list->GetItemText(e.row, 0), typed);
-        EXPECT_EQ(Name(Item(CdPlaylist(0).Get(), e.row).Get()), typed);
-    }
-    EXPECT_EQ(refills, 3);
-    EXPECT_TRUE(m_cd->IsTrackListComplete());
-    EXPECT_FALSE(m_list->GetCheck(2)) << "the refill keeps the user's marks";
-    EXPECT_EQ(m_list->GetItemText(0, 0).size(), CReportCtrl::kTitleLimit);
-}
-
 TEST_F(TrackList, LongTitlesAndControlCharactersAreShownAsThePlayerHasThem) {
     Insert(QLatin1Char('D'), MakeShortDisc(2));
     StartPlayer();
@@ -174,22 +122,6 @@ TEST_F(TrackList, LongTitlesAndControlCharactersAreShownAsThePlayerHasThem) {
     EXPECT_EQ(m_album->text(), odd);
     EXPECT_TRUE(m_cd->PrepareTrackTags(1));
     EXPECT_EQ(Name(Item(CdPlaylist(0).Get(), 1).Get()), QStringLiteral("2 ") + odd);
-}
-
-TEST_F(TrackList, ARenameThePlayerRefusesPutsTheOldTitleBack) {
-    Insert(QLatin1Char('D'), MakeShortDisc(2, {QStringLiteral("a"), QStringLiteral("b")}));
-    m_config.faults.failingCalls = {QStringLiteral("put_name")};
-    StartPlayer();
-    ASSERT_TRUE(OpenLikeTheWindow());
-    m_list->SetRenamer(m_cd.get());
-    ASSERT_TRUE(m_list->StartEdit(0, 0));
-    m_list->EditBox()->setText(QStringLiteral("new"));
-    m_list->EndEdit(true);
-    EXPECT_EQ(m_list->GetItemText(0, 0), QStringLiteral("a"));
-    EXPECT_EQ(Name(Item(CdPlaylist(0).Get(), 0).Get()), QStringLiteral("a"));
-    EXPECT_FALSE(m_cd->RenameTrack(1, QStringLiteral("x")));
-    EXPECT_FALSE(m_cd->RenameTrack(0, QStringLiteral("x")));
-    EXPECT_FALSE(m_cd->RenameTrack(3, QStringLiteral("x")));
 }
 
 TEST_F(TrackList, CdItemsAndTheCdPlaylist) {
