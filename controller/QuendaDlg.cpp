@@ -12,7 +12,6 @@
 
 // The window's own messages; timers, commands and player events of the job go on to it.
 const MessageMapEntry<CQuendaDlg> CQuendaDlg::kMessageMap[] = {
-    {WM_TIMER, kPlayerWatchTimer, &CQuendaDlg::OnPlayerWatch},
     {WM_COMMAND, IDC_OPEN_DEST, &CQuendaDlg::OnOpenDestination},
     {WM_COMMAND, IDC_CLOSE, &CQuendaDlg::OnClose},
     {WM_COMMAND, CReportCtrl::ID_TRACK_EDIT, &CQuendaDlg::OnTrackMenuCommand},
@@ -23,7 +22,6 @@ const MessageMapEntry<CQuendaDlg> CQuendaDlg::kMessageMap[] = {
     {WM_QUERYDRAGICON, 0, &CQuendaDlg::OnQueryDragIcon},
     {WM_LBUTTONDOWN, 0, &CQuendaDlg::OnLButtonDown},
     {WM_RBUTTONDOWN, 0, &CQuendaDlg::OnLButtonDown},
-    {WM_WMP_PLAYSTATECHANGE, 0, &CQuendaDlg::OnPlayStateChange},
 };
 
 CQuendaDlg::CQuendaDlg(QWidget* parent) : QDialog(parent) {

@@ -12,8 +12,6 @@
 #include "job/SyncJob.h"
 #include "platform/windows/MessageMap.h"
 #include "platform/windows/WindowProc.h"
-#include "player/PlayerHost.h"
-#include "player/WmpRegAcc.h"
 #include "ui/window/WidgetWindow.h"
 
 #include <QDialog>
@@ -97,9 +95,9 @@ public:
     bool IsStopWaitShown() const { return m_stopWait != nullptr; }
     CCDROMAcc& Source() { return m_job.Source(); }
     CDAPAcc& Destination() { return m_job.Destination(); }
-    CPlayerHost& PlayerHost() { return m_playerHost; }
+    CPlayerHost& PlayerHost() { return m_job.PlayerHost(); }
     CSettingsStore& Settings() { return m_job.Settings(); }
-    CWmpRegAcc& RegAcc() { return m_regAcc; }
+    CWmpRegAcc& RegAcc() { return m_job.RegAcc(); }
     CJobLog& JobLog() { return m_job.JobLog(); }
     CReportCtrl* TrackList() const { return m_trackList; }
     CStaticEx* StatusText() const { return m_status; }
@@ -126,10 +124,7 @@ private:
 
     // --- start-up and end (QuendaDlgInit.cpp) -------------------------------------------------
     bool FailInit(UINT textId);
-    bool AttachDrives();
     void ReportStrandedRips(const CCDROMAcc::JournalReplay& replay);
-    LRESULT OnPlayStateChange(WPARAM, LPARAM);
-    LRESULT OnPlayerWatch(WPARAM, LPARAM);
 
     // --- commands, keys and the window's surface (QuendaDlgInput.cpp) ------------------------
     LRESULT OnOpenDestination(WPARAM, LPARAM);
@@ -165,11 +160,8 @@ private:
     CStaticTextControl m_capacityText;
     CStaticTextControl m_freeText;
 
-    // What the window owns for its whole life. The job's drive objects go before the player host,
-    // which lets the player go; the preference object goes last.
-    CWmpRegAcc m_regAcc;
-    CPlayerHost m_playerHost;
-    CSyncJob m_job{this, m_regAcc};
+    // The job, with the player and the drive objects, for the window's whole life.
+    CSyncJob m_job{this};
     std::unique_ptr<CWaitDlg> m_wait;
     std::unique_ptr<CWaitDlg> m_stopWait; // while the end of a job waits for the rip or the copy
 

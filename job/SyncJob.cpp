@@ -4,6 +4,7 @@
 
 #include "drive/PlayerContext.h"
 #include "job/MainWindowIds.h"
+#include "job/PreferenceSteps.h"
 #include "platform/messages/MessageLoop.h"
 #include "platform/system/WaitCursor.h"
 #include "player/PlayerMessages.h"
@@ -30,21 +31,78 @@ const MessageMapEntry<CSyncJob> CSyncJob::kMessageMap[] = {
     {WM_WMP_DEVICESYNCSTATECHANGE, 0, &CSyncJob::OnDeviceSyncStateChange},
     {WM_WMP_DEVICESYNCERROR, 0, &CSyncJob::OnDeviceSyncError},
     {WM_WMP_CREATEPARTNERSHIPCOMPLETE, 0, &CSyncJob::OnCreatePartnershipComplete},
+    {WM_WMP_PLAYSTATECHANGE, 0, &CSyncJob::OnPlayStateChange},
+    {WM_TIMER, kPlayerWatchTimer, &CSyncJob::OnPlayerWatch},
     {WM_APP_END_REQUEST, 0, &CSyncJob::OnEndRequest},
 };
 
-CSyncJob::CSyncJob(IJobView* view, CWmpRegAcc& regAcc) : m_view(view), m_regAcc(regAcc) {}
+CSyncJob::CSyncJob(IJobView* view) : m_view(view) {}
 
 bool CSyncJob::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     return RouteMessage(this, kMessageMap, message, wParam, lParam, result);
 }
 
-bool CSyncJob::AttachDrives(HWND playerHost, IDrivePicker* cdCombo, IDrivePicker* destinationCombo,
-                            ITrackListView* trackList, IReadout* totalSize, IReadout* album,
-                            ITextControl* used, ITextControl* free) {
-    return PlayerContext().AttachPlayer(playerHost) && m_cdrom.Attach(cdCombo) &&
-           m_dap.Attach(destinationCombo) && m_cdrom.SetDisplayControls(trackList, totalSize, album) &&
-           m_dap.SetCapacityControls(used, free);
+UINT CSyncJob::Start(const Views& views, int32_t installerModel, int32_t installerAutoSync, bool soleInstance,
+                     CCDROMAcc::JournalReplay* replay) {
+    // 4. Not beside a running stand-alone player; its preferences are left as they are.
+    if (CPlayerHost::FindPlayerWindow()) {
+        return IDS_ERR_PLAYER_RUNNING;
+    }
+
+    // Backups left by runs that ended without giving the player's preferences back: the oldest
+    // holds the user's own values, which must be in place before they are backed up again.
+    if (soleInstance) {
+        m_regAcc.RestoreLeftoverBackups();
+    }
+
+    // 5 to 8. The player's preferences are backed up and ours written; the settings' defaults on a
+    // first run; the file naming of the player model.
+    TakeOverPlayerPreferences(m_regAcc, m_settings, installerModel, installerAutoSync);
+    m_bitRate = static_cast<DWORD>(m_regAcc.Mp3RecordRate());
+
+    // 9, 10. The hidden player and its events.
+    if (!m_playerHost.CreatePlayer(m_view->Handle()) || !m_playerHost.ConnectPlayerEvents(m_view->Handle())) {
+        return IDS_ERR_SETUP_FAILED;
+    }
+
+    // 11. The player context, the drive objects and their views.
+    if (!AttachDrives(views)) {
+        return IDS_ERR_NOT_INSTALLED;
+    }
+    // A run that was cut short (a crash, a power cut) may have left earlier rips aside and its own
+    // rips in the library: put that right before anything else looks at the disc.
+    *replay = CCDROMAcc::ReplayJournal();
+
+    // 12. The first fill of both sides.
+    FirstFill();
+
+    // 13. The two timers that run for the window's whole life.
+    ArmTimer(kReadinessTimer);
+    ArmTimer(kPlayerWatchTimer);
+    return 0;
+}
+
+void CSyncJob::Shutdown() {
+    // A copy worker is asked to stop before the player goes; one stuck in a write is left to itself
+    // when the destination goes, so the end never waits for a card.
+    if (m_dap.IsTransferRunning()) {
+        m_dap.Stop();
+    }
+    m_playerHost.ShutdownPlayer([this] {
+        m_cdrom.Detach();
+        m_dap.Detach();
+        PlayerContext().ReleasePlayer();
+    });
+    // Last: the player's preferences come back once the player is gone.
+    GiveBackPlayerPreferences(m_regAcc);
+}
+
+bool CSyncJob::AttachDrives(const Views& views) {
+    const CAxWindow* host = m_playerHost.HostWindow();
+    return PlayerContext().AttachPlayer(host ? host->m_hWnd : nullptr) && m_cdrom.Attach(views.cdCombo) &&
+           m_dap.Attach(views.destinationCombo) &&
+           m_cdrom.SetDisplayControls(views.trackList, views.totalSize, views.album) &&
+           m_dap.SetCapacityControls(views.used, views.free);
 }
 
 void CSyncJob::FirstFill() {

@@ -22,31 +22,45 @@
 #include "job/SettingsStore.h"
 #include "job/SyncState.h"
 #include "platform/windows/MessageMap.h"
+#include "player/PlayerHost.h"
+#include "player/WmpRegAcc.h"
 #include "source/CDROMAcc.h"
 
 #include <array>
 #include <functional>
 
-class CWmpRegAcc;
-
 class CSyncJob {
 public:
-    // `regAcc` gives the rip folder; it outlives the job.
-    CSyncJob(IJobView* view, CWmpRegAcc& regAcc);
+    // The views the drive objects draw on, owned by the main window.
+    struct Views {
+        IDrivePicker* cdCombo = nullptr;
+        IDrivePicker* destinationCombo = nullptr;
+        ITrackListView* trackList = nullptr;
+        IReadout* totalSize = nullptr;
+        IReadout* album = nullptr;
+        ITextControl* used = nullptr;
+        ITextControl* free = nullptr;
+    };
+
+    explicit CSyncJob(IJobView* view);
     CSyncJob(const CSyncJob&) = delete;
     CSyncJob& operator=(const CSyncJob&) = delete;
 
     // Routes a timer, a command or a player event that belongs to the job; false for others.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-    // --- start-up -----------------------------------------------------------------------------
-    // The player context from the control host window, the drive objects and the views they draw
-    // on; false when any of them is missing.
-    bool AttachDrives(HWND playerHost, IDrivePicker* cdCombo, IDrivePicker* destinationCombo,
-                      ITrackListView* trackList, IReadout* totalSize, IReadout* album, ITextControl* used,
-                      ITextControl* free);
-    // The first fill of both sides.
-    void FirstFill();
+    // --- start-up and end -------------------------------------------------------------------
+    // The main window's start-up steps below its controls: the player's preferences taken over,
+    // the hidden player and its events, the drive objects on their views, the journal of a
+    // cut-short run replayed (its outcome in *replay), the first fill of both sides and the two
+    // timers that run for the window's whole life. 0 when they completed; otherwise the text of
+    // the notice that ends the window.
+    UINT Start(const Views& views, int32_t installerModel, int32_t installerAutoSync, bool soleInstance,
+               CCDROMAcc::JournalReplay* replay);
+    // When the main window goes: a copy worker is asked to stop, the player's events, the drive
+    // objects, the player context and the player go, in that order, then the player's preferences
+    // come back.
+    void Shutdown();
     // The rip's bit rate in bits per second, as the player's preferences give it.
     void SetBitRate(DWORD bitRate) { m_bitRate = bitRate; }
     DWORD BitRate() const { return m_bitRate; }
@@ -80,9 +94,14 @@ public:
     CCDROMAcc& Source() { return m_cdrom; }
     CDAPAcc& Destination() { return m_dap; }
     CSettingsStore& Settings() { return m_settings; }
+    CPlayerHost& PlayerHost() { return m_playerHost; }
+    CWmpRegAcc& RegAcc() { return m_regAcc; }
     CJobLog& JobLog() { return m_jobLog; }
 
 private:
+    bool AttachDrives(const Views& views);
+    void FirstFill();
+
     // --- readiness and the start of a job (SyncJob.cpp) ----------------------------------------
     bool SidesReady();
     void RefreshDestination();
@@ -124,12 +143,16 @@ private:
     LRESULT OnCdCombo(WPARAM, LPARAM);
     LRESULT OnDestinationCombo(WPARAM, LPARAM);
     LRESULT OnAlbum(WPARAM, LPARAM);
+    LRESULT OnPlayStateChange(WPARAM, LPARAM);
+    LRESULT OnPlayerWatch(WPARAM, LPARAM);
 
     static const MessageMapEntry<CSyncJob> kMessageMap[];
 
     IJobView* m_view;
-    CWmpRegAcc& m_regAcc;
-    // The drive objects go before the window's player host, which lets the player go.
+    // The drive objects go before the player host, which lets the player go; the preference
+    // object goes last.
+    CWmpRegAcc m_regAcc;
+    CPlayerHost m_playerHost;
     CSettingsStore m_settings;
     CCDROMAcc m_cdrom;
     CDAPAcc m_dap;

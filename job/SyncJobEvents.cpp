@@ -1,4 +1,5 @@
-// The player's events outside the rip, the two pickers and the album button.
+// The player's events outside the rip, the two pickers, the album button and the watch that keeps
+// the stand-alone player away.
 #include "job/MainWindowIds.h"
 #include "job/SyncJob.h"
 #include "platform/messages/MessageLoop.h"
@@ -201,5 +202,21 @@ LRESULT CSyncJob::OnAlbum(WPARAM, LPARAM) {
     UpdateStatus();
     m_cdrom.ShowAlbumTitle();
     m_view->ApplyFocusRule(IDC_ALBUM_BUTTON);
+    return 0;
+}
+
+LRESULT CSyncJob::OnPlayStateChange(WPARAM wParam, LPARAM) {
+    m_playerHost.OnPlayStateChange(static_cast<long>(wParam));
+    return 0;
+}
+
+LRESULT CSyncJob::OnPlayerWatch(WPARAM, LPARAM) {
+    // Keeps the stand-alone player away for the window's whole life.
+    KillTimer(kPlayerWatchTimer);
+    CPlayerHost::WatchPlayerWindows(
+        [this](UINT textId, UINT captionId) { m_view->ShowNotice(textId, captionId); });
+    if (!m_view->IsEnded()) {
+        ArmTimer(kPlayerWatchTimer);
+    }
     return 0;
 }

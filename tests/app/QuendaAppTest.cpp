@@ -2,8 +2,8 @@
 // main window's run with the player's preferences taken over and given back.
 #include "app/QuendaApp.h"
 
-#include "controller/PreferenceSteps.h"
 #include "controller/QuendaDlg.h"
+#include "job/PreferenceSteps.h"
 #include "job/SettingsStore.h"
 #include "mediaengine/MediaEngine.h"
 #include "platform/Platform.h"

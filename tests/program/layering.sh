@@ -36,6 +36,6 @@ check "the window includes the application layer above it" "controller" "app/"
 check "the program's layers include the tools (the unattended run, ollivane-rip)" "platform text drive job resources mediaengine ui source destination player controller app" "tools/"
 check "widgets outside the window folders" "platform text drive job resources mediaengine app player source destination" "Qt(Widgets|Gui)|QWidget|QDialog|QPainter|QApplication"
 # Their tests run under a QCoreApplication: no widgets there either.
-check "widgets in the tests of the folders that run without a screen" "tests/text tests/drive tests/player tests/source tests/destination" "Qt(Widgets|Gui)|QWidget|QDialog|QPainter|QApplication|ui/|controller/"
+check "widgets in the tests of the folders that run without a screen" "tests/text tests/drive tests/job tests/player tests/source tests/destination tests/support/job tests/support/views" "Qt(Widgets|Gui)|QWidget|QDialog|QPainter|QApplication|ui/|controller/"
 [ $status -eq 0 ] && echo "layering: dependencies point one way"
 exit $status

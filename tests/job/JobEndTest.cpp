@@ -8,9 +8,8 @@
 #include "platform/files/CopyFaults.h"
 #include "platform/files/FileCopy.h"
 #include "resources/StringIds.h"
-#include "tests/controller/MainWindowFixture.h"
-#include "ui/ReportCtrl.h"
-#include "ui/StatusDlg.h"
+#include "tests/job/JobFixture.h"
+#include "tests/support/views/FakeProgress.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,7 +21,7 @@ namespace {
 
 const QString kMusic = QStringLiteral("C:\\Users\\user\\Music");
 
-class JobEnd : public CMainWindowFixture {
+class JobEnd : public CJobFixture {
 protected:
     void Ready(int tracks = 3) {
         InsertDisc(tracks);
@@ -81,7 +80,7 @@ TEST_F(JobEnd, ReadyMeansAListFilledFromTheDiscInTheDrive) {
     SetEngineFaults({});
 
     ASSERT_TRUE(RunUntilReady());
-    CReportCtrl* list = m_dlg->TrackList();
+    CFakeTrackList* list = m_dlg->TrackList();
     ASSERT_EQ(list->GetItemCount(), 3);
     for (int row = 0; row < 3; ++row) {
         EXPECT_TRUE(list->GetCheck(row)) << "a new disc has every track ticked";
@@ -240,7 +239,7 @@ TEST_F(JobEnd, CancelStopsTheCopyInsideTheFile) {
     faults.HoldAt(QLatin1Char('E'), 2, 1000);
     Command(IDC_TRANSFER);
     ASSERT_TRUE(RunUntil([&] { return faults.IsHeld() && m_dlg->Destination().Progress() != nullptr; }));
-    ::SendMessage(m_dlg->Destination().Progress()->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+    dynamic_cast<CFakeProgress*>(m_dlg->Destination().Progress())->PressCancel();
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->Destination().IsProgressShown(); }));
     faults.Release();
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }));
@@ -261,7 +260,7 @@ TEST_F(JobEnd, ACopyStuckInItsWriteEndsTheJobAsFailedWithoutTheWindowWaiting) {
     CCopyFaults faults;
     ASSERT_NO_FATAL_FAILURE(CopyHeldInFirstFile(faults));
     ASSERT_TRUE(RunUntil([&] { return m_dlg->Destination().Progress() != nullptr; }));
-    ::SendMessage(m_dlg->Destination().Progress()->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+    dynamic_cast<CFakeProgress*>(m_dlg->Destination().Progress())->PressCancel();
     const DWORD asked = ::GetTickCount();
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }, 60000));
     EXPECT_LE(::GetTickCount() - asked, 20000u);

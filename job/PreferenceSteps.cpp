@@ -1,4 +1,4 @@
-#include "controller/PreferenceSteps.h"
+#include "job/PreferenceSteps.h"
 
 #include "job/SettingsStore.h"
 #include "player/WmpRegAcc.h"

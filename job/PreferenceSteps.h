@@ -1,7 +1,7 @@
 #pragma once
-// The main window's part in taking over the media player's preferences. At start it backs up the
+// The job's part in taking over the media player's preferences. At start it backs up the
 // user's preferences and writes ours, stores the settings defaults on a first run, and sets the
-// file naming that the player model needs; when the window goes, the preferences are given back.
+// file naming that the player model needs; when the main window goes, the preferences are given back.
 
 #include <cstdint>
 

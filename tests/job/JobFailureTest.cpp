@@ -6,8 +6,8 @@
 #include "platform/files/Volumes.h"
 #include "player/PlayerMessages.h"
 #include "resources/StringIds.h"
-#include "tests/controller/MainWindowFixture.h"
-#include "ui/StatusDlg.h"
+#include "tests/job/JobFixture.h"
+#include "tests/support/views/FakeProgress.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ const QString kV10 = QStringLiteral("10.0.0.3646");
 const QString kV11 = QStringLiteral("11.0.5721.5145");
 const QString kDeviceId = QStringLiteral("USB\\VID_1234&PID_5678\\0001");
 
-class Failure : public CMainWindowFixture {
+class Failure : public CJobFixture {
 protected:
     void Ready(int tracks = 3, const QString& version = kV11) {
         InsertDisc(tracks);
@@ -126,9 +126,9 @@ TEST_F(Failure, CancelInTheProgressWindowSays1709AndKeepsWhatWasCopied) {
     CCopyFaults faults;
     HoldSecondCopy(faults);
     ASSERT_TRUE(RunUntil([&] { return m_dlg->Destination().Progress() != nullptr; }));
-    auto* progress = dynamic_cast<CStatusDlg*>(m_dlg->Destination().Progress());
+    auto* progress = dynamic_cast<CFakeProgress*>(m_dlg->Destination().Progress());
     ASSERT_NE(progress, nullptr);
-    ::SendMessage(progress->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+    progress->PressCancel();
     // The next poll asks the worker to stop and closes the progress window without waiting for it;
     // once the held file may go on it sees the stop: nothing of it lands, no other is begun.
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->Destination().IsProgressShown(); }));
