@@ -6,9 +6,6 @@
 #include "mediaengine/model/player/Player.h"
 #include "platform/wmp/WmpIds.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 int MediaEngineLiveObjects() {
     return EngineObjectCount().load();
 }
@@ -38,12 +35,4 @@ void RegisterMediaEngine(const MediaEngineConfig& config) {
         complete.backends.makeRip = defaults.makeRip;
     }
     RegisterControlFactory(QString::fromUtf16(kWmpPlayerClsidText), MediaEngineFactory(complete));
-}
-
-QString DefaultMediaEngineDir() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty()) {
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    }
-    return base + QStringLiteral("/Ollivane/engine");
 }

@@ -9,7 +9,7 @@
 class CRemoteHost : public IServiceProvider, public IWMPRemoteMediaServices {
 public:
     CRemoteHost();
-    virtual ~CRemoteHost();
+    ~CRemoteHost() override;
 
     // IServiceProvider, then IWMPRemoteMediaServices.
     HRESULT QueryInterface(const IID& riid, void** object) override;

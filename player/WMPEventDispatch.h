@@ -14,7 +14,7 @@
 class CWMPEventDispatch : public IWMPEvents2, public _WMPOCXEvents {
 public:
     CWMPEventDispatch();
-    virtual ~CWMPEventDispatch();
+    ~CWMPEventDispatch() override;
 
     // _WMPOCXEvents and IDispatch give the dispinterface, IWMPEvents2 the direct one. IWMPEvents is
     // not answered by its own id.

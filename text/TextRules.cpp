@@ -106,7 +106,7 @@ QString FolderOf(const QString& path, bool whole) {
         return path;
     if (last == path.size() - 1)
         return QString();
-    const QString folder = path.left(last);
+    QString folder = path.left(last);
     if (folder.endsWith(kSeparator))
         return QString();
     if (whole)

@@ -51,7 +51,6 @@ protected:
 
     QStringList m_earlier;
     QMap<QString, QByteArray> m_bytes;
-    QString m_toc;
 };
 
 // A run ended while the player would not stop its rip; the next start cannot ask the library for

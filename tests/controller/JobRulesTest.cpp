@@ -37,18 +37,11 @@ TEST(RipStatus, OnlyAPercentageOfDigitsFrom0To100Counts) {
 
 class Rules : public CMainWindowFixture {
 protected:
-    void Ready(int tracks = 3) {
-        InsertDisc(tracks);
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(RunUntilReady());
-        m_toc = Toc();
-    }
     IDispatch* CdItem(int position) {
         m_item = Item(CdPlaylist(0).Get(), position);
         return m_item.Get();
     }
     ComPtr<IWMPMedia> m_item;
-    QString m_toc;
 };
 
 TEST_F(Rules, TheJobOwnsTheWindowUntilItsCleanUpHasRun) {

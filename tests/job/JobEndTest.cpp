@@ -23,12 +23,6 @@ const QString kMusic = QStringLiteral("C:\\Users\\user\\Music");
 
 class JobEnd : public CJobFixture {
 protected:
-    void Ready(int tracks = 3) {
-        InsertDisc(tracks);
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(RunUntilReady());
-        m_toc = Toc();
-    }
     QByteArray MusicBytes(const QString& relative) const {
         QFile file(Host(kMusic) + QLatin1Char('/') + relative);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -61,8 +55,6 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return faults.IsHeld(); }));
         ASSERT_EQ(m_dlg->GetSyncState(), SYNC_SYNCING);
     }
-
-    QString m_toc;
 };
 
 // The change of disc was reported before the disc could be read: the list was filled with no

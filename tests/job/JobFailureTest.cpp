@@ -21,12 +21,6 @@ const QString kDeviceId = QStringLiteral("USB\\VID_1234&PID_5678\\0001");
 
 class Failure : public CJobFixture {
 protected:
-    void Ready(int tracks = 3, const QString& version = kV11) {
-        InsertDisc(tracks);
-        ASSERT_TRUE(Start(version));
-        ASSERT_TRUE(RunUntilReady());
-        m_toc = Toc();
-    }
     // The job ended, nothing of it is left, and the window is idle again.
     void EndedWith(const std::vector<std::string>& notices) {
         EXPECT_EQ(Notices(), notices);
@@ -65,8 +59,6 @@ protected:
         ASSERT_TRUE(info.open(QIODevice::WriteOnly));
         info.write(QStringLiteral("<WMPInfo><DeviceId>%1</DeviceId></WMPInfo>\n").arg(kDeviceId).toUtf8());
     }
-
-    QString m_toc;
 };
 
 class StalledRip : public Failure, public ::testing::WithParamInterface<QString> {};

@@ -22,6 +22,7 @@ check "the drive base includes a layer above it" "drive" "(app|controller|job|ui
 check "a subsystem below the windows includes the controls" "source destination player" "ui/"
 check "the job includes the windows above it" "job" "(ui|controller|app|tools)/"
 check "the engine's core includes its object model" "mediaengine/core" "mediaengine/model/"
+check "the engine's halves include its entry above them" "mediaengine/core mediaengine/model" "mediaengine/MediaEngine\\.h"
 check "the controls include a subsystem" "ui" "(player|source|destination|controller)/"
 check "the player side includes the drive sides" "player" "(source|destination|controller)/"
 check "the CD side includes the player or the destination" "source" "(player|destination|controller)/"

@@ -7,7 +7,7 @@
 // Everything runs on the UI thread. Worker threads (disc reading, encoding, the drive monitor) hand
 // their results over with the message loop's RunOnUiThread.
 
-#include "mediaengine/MediaEngine.h"
+#include "mediaengine/core/EngineConfig.h"
 #include "mediaengine/core/EngineContext.h"
 #include "platform/windows/WindowProc.h"
 

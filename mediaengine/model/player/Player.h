@@ -7,9 +7,9 @@
 // Its site is asked for IWMPRemoteMediaServices: with the service type "Remote" the player runs
 // inside the program and shows nothing of its own (it has no window in any case).
 
-#include "mediaengine/MediaEngine.h"
 #include "mediaengine/MediaEngineTest.h"
 #include "mediaengine/core/ComHelpers.h"
+#include "mediaengine/core/EngineConfig.h"
 #include "mediaengine/core/EngineEvents.h"
 #include "mediaengine/core/NoDispatch.h"
 #include "platform/com/ComPtr.h"

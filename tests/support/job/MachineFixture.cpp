@@ -225,6 +225,13 @@ void CMachineFixture::SetEngineFaults(const MediaEngineFaults& faults) {
     ASSERT_EQ(Test()->SetFaults(faults), S_OK);
 }
 
+void CMachineFixture::Ready(int tracks, const QString& version) {
+    InsertDisc(tracks);
+    ASSERT_TRUE(Start(version));
+    ASSERT_TRUE(RunUntilReady());
+    m_toc = Toc();
+}
+
 bool CMachineFixture::RunUntilState(int32_t state, DWORD maxMs) {
     return RunUntil([&] { return WindowJob()->GetSyncState() == state; }, maxMs);
 }

@@ -61,6 +61,9 @@ protected:
     void SetEngineFaults(const MediaEngineFaults& faults);
     // One readiness poll (the destination's free space is read again).
     void RunOnePoll() { Run(kReadinessMs); }
+    // A disc of `tracks` tracks in D:, the window started with the player of that version and ready
+    // for Transfer; the disc's TOC in m_toc.
+    void Ready(int tracks = 3, const QString& version = QStringLiteral("11.0.5721.5145"));
     // Runs until the window is in `state`.
     bool RunUntilState(int32_t state, DWORD maxMs = 120000);
     // Presses Transfer with a player that ignores both stop and eject (its rip holds inside the
@@ -81,6 +84,7 @@ protected:
 
     // While the player rips, virtual time keeps pace with the wall clock (off: as fast as it goes).
     bool m_ripAtWallClock = true;
+    QString m_toc;
     CScriptedModalService m_modal;
     CSimSystemServices m_system;
     std::unique_ptr<CPlatformScope> m_windowScope;

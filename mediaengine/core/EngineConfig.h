@@ -1,0 +1,28 @@
+#pragma once
+// How the engine is set up: where it keeps its data, the version it answers, its faults, backends
+// and lookup servers, and how often it looks at the sandbox's media.
+
+#include "mediaengine/MediaEngineBackends.h"
+#include "mediaengine/MediaEngineFaults.h"
+#include "mediaengine/core/lookup/LookupSettings.h"
+
+#include <QString>
+#include <optional>
+
+struct MediaEngineConfig {
+    // Folder of the engine's data; created when missing.
+    QString engineDir;
+    // What get_versionInfo answers; the number before the first "." is the major version, which
+    // decides whether a drive offers IWMPCdromRip (11 and later).
+    QString version = QStringLiteral("11.0.5721.5145");
+    MediaEngineFaults faults;
+    // Empty functions are filled with the real disc reader and rip job by RegisterMediaEngine.
+    MediaEngineBackends backends;
+    // Where discs are looked up; empty: the public services, or those the environment names.
+    std::optional<LookupSettings> lookup;
+};
+
+inline constexpr unsigned kMediaPollMs = 1000;
+
+// The host's engine folder: "<user data folder>/Ollivane/engine".
+QString DefaultMediaEngineDir();
