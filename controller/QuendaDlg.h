@@ -122,7 +122,7 @@ private:
     void SetupControls();
     void SetControlLook(bool busy);
 
-    // --- start-up and end (QuendaDlgInit.cpp) -------------------------------------------------
+    // --- start-up and end (QuendaDlg.cpp) -----------------------------------------------------
     bool FailInit(UINT textId);
     void ReportStrandedRips(const CCDROMAcc::JournalReplay& replay);
 

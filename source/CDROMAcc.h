@@ -121,7 +121,7 @@ public:
     // Ejects the disc (eject) or stops the player's rip (player 11 and later).
     void StopOrEject(bool eject);
 
-    // --- earlier rips and clean-up (CDROMAccEarlierRips.cpp, CDROMAccJournalReplay.cpp) -----
+    // --- earlier rips and clean-up (CDROMAccEarlierRips.cpp) ----------------------------------
     // Before a job the disc's earlier rips leave the library; those in the rip folder's tree wait
     // in the work folder (documents\Orlen) under names of their own. After the job its own rips go
     // and the earlier ones come back. What is set aside is written to a journal in the work folder
