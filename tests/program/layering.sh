@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Dependencies point one way. The application folders know the media player only through the
-# contract in platform/wmp, the platform layer knows nothing above it, and widgets stay out of the
-# folders that must run without a screen.
+# Dependencies point one way: platform and resources <- text <- drive <- source, destination (the
+# player hosting beside them, on the platform) <- job <- ui <- controller <- app <- main.cpp, and
+# the media engine on the platform alone. The application folders know the media player only through the contract in platform/wmp,
+# and widgets stay out of the folders (and their tests) that must run without a screen.
 set -uo pipefail
 cd "$1"
 status=0
@@ -16,19 +17,15 @@ check() { # description, folders, forbidden include pattern
   fi
 }
 check "application code includes the media engine" "app controller job player source destination drive text ui resources" "mediaengine/"
-check "the platform layer includes a layer above it" "platform" "(app|controller|player|source|destination|ui|resources|mediaengine|text|job)/"
-check "the text rules include a layer above them" "text" "(app|controller|player|source|destination|ui|resources|mediaengine|job|tools)/"
+check "the platform layer includes a layer above it" "platform" "(app|controller|player|source|destination|drive|ui|resources|mediaengine|text|job|tools)/"
+check "the text rules include a layer above them" "text" "(app|controller|player|source|destination|drive|ui|resources|mediaengine|job|tools)/"
 check "the drive base includes a layer above it" "drive" "(app|controller|job|ui|source|destination|player|tools|mediaengine)/"
 check "a subsystem below the windows includes the controls" "source destination player" "ui/"
 check "the job includes the windows above it" "job" "(ui|controller|app|tools)/"
 check "the engine's core includes its object model" "mediaengine/core" "mediaengine/model/"
 check "the engine's halves include its entry above them" "mediaengine/core mediaengine/model" "mediaengine/MediaEngine\\.h"
-check "the controls include a subsystem" "ui" "(player|source|destination|controller)/"
-check "the player side includes the drive sides" "player" "(source|destination|controller)/"
-check "the CD side includes the player or the destination" "source" "(player|destination|controller)/"
-check "the destination includes the window" "destination" "controller/"
-check "a window or subsystem includes the application object" "controller player source destination ui resources" "app/"
-check "the media engine includes application code" "mediaengine" "(app|controller|player|source|destination|ui)/"
+check "a window or subsystem includes the application object" "controller job player source destination drive text ui resources" "app/"
+check "the media engine includes application code" "mediaengine" "(app|controller|job|player|source|destination|drive|text|ui|tools)/"
 check "the player hosting includes the drives, the job or the window" "player" "(drive|source|destination|job|controller|app)/"
 check "the CD source includes the destination, the player hosting, the job or the window" "source" "(destination|player|job|controller|app)/"
 check "the destination includes the CD source, the job or the window" "destination" "(source|job|controller|app)/"
