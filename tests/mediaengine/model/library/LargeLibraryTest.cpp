@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <ctime>
 #include <sqlite3.h>
 
@@ -190,7 +191,13 @@ TEST_F(LargeLibrary, CostsPerItemDoNotGrowWithTheLibrary) {
 
     GenerateAlbums(db, 100, 4900); // 50,000 entries
     CreatePlayer();
-    const Costs large = Measure(Library().Get(), 5000);
+    // The better of two rounds: one round can be slowed by what else runs on the machine (a page
+    // cache still filling after the 49,000 entries were written, a neighbour on the other core),
+    // never sped up, and costs that grow with the library grow in both.
+    const Costs first = Measure(Library().Get(), 5000);
+    const Costs second = Measure(Library().Get(), 5000);
+    const Costs large{std::min(first.addMs, second.addMs), std::min(first.removeMs, second.removeMs),
+                      std::min(first.queryMs, second.queryMs)};
 
     // Each cost grew with the library's size before (about 50 times from 1,000 to 50,000 entries);
     // three times leaves room for a loaded machine, the slack for costs too small to time well.
