@@ -9,7 +9,7 @@ namespace {
 QString ValidCharacters(const QString& name) {
     QString valid = name;
     for (QChar& c : valid) {
-        if (CWinPath::IsRefusedInName(c))
+        if (CWinPath::IsRefusedInName(c) || c.unicode() == 0x7F) // DEL shows as nothing on the player
             c = QChar(kReplacementChar);
     }
     return valid;

@@ -9,7 +9,7 @@ bool IsSeparator(QChar c) {
 } // namespace
 
 bool CWinPath::IsRefusedInName(QChar c) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+    if (c.unicode() < 0x20)
         return true;
     switch (c.unicode()) {
     case '\\':

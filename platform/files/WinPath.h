@@ -33,9 +33,9 @@ public:
     QString Relative() const { return m_names.join(QLatin1Char('/')); }
 
     static bool HasWildcards(const QString& name);
-    // The one list of characters refused in a file or folder name, by this layer, by the rip's
-    // file names and by the card's names: control characters (below U+0020, and DEL) and
-    // \ / : * ? " < > |.
+    // The one list of characters Windows refuses in a file or folder name: control characters
+    // below U+0020 and \ / : * ? " < > |. This layer, the rip's file names and the card's names
+    // all start from it; the last two also keep out controls nobody can read.
     static bool IsRefusedInName(QChar c);
 
 private:

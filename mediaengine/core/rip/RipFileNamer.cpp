@@ -14,7 +14,7 @@ const QString kDefaultDetail = QStringLiteral("*TrackNumber;*SongTitle;Artist;Al
 
 // The names no file system takes, and the C1 controls too: a name is for people to read.
 bool IsReservedCharacter(QChar c) {
-    return CWinPath::IsRefusedInName(c) || (c.unicode() >= 0x80 && c.unicode() <= 0x9F);
+    return CWinPath::IsRefusedInName(c) || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
 bool IsReservedDeviceName(const QString& name) {

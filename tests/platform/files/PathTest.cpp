@@ -40,6 +40,11 @@ TEST(WinPath, ParsesAndResolvesDots) {
         {"E:\\a<b", ERROR_INVALID_NAME, ""},
         {"E:\\a:b", ERROR_INVALID_NAME, ""},
         {"E:\\*.mp3", ERROR_INVALID_NAME, ""},
+        {"E:\\a\x01"
+         "b",
+         ERROR_INVALID_NAME, ""},
+        // Windows takes DEL and the C1 controls in a name: a user's file named so stays reachable.
+        {"E:\\a\x7f\\b\xc2\x85.mp3", ERROR_SUCCESS, "E:\\a\x7f\\b\xc2\x85.mp3"},
     };
     for (const Case& c : cases) {
         CWinPath path;
