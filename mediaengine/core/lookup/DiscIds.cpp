@@ -74,5 +74,8 @@ DiscIds DiscIds::Of(const DiscInfo& info) {
     for (int i = 0; i < count; ++i) {
         ids.offsets << offsets[i + 1];
     }
+    ids.cddbTrackCount = count;
+    ids.cddbOffsets = ids.offsets;
+    ids.cddbSeconds = ids.leadOut / 75;
     return ids;
 }

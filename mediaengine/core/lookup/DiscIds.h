@@ -15,6 +15,11 @@ struct DiscIds {
     int lastTrack = 0;
     int leadOut = 0;    // sector address (logical + 150) of the audio session's end
     QList<int> offsets; // sector addresses (logical + 150) of the audio tracks' starts
+    // The CDDB convention counts a data session's track after the audio (an enhanced CD) in the
+    // id, the query's track count, its offsets and its length, as the database's entries were made.
+    int cddbTrackCount = 0;
+    QList<int> cddbOffsets;
+    int cddbSeconds = 0;
 
     bool IsValid() const { return !musicBrainz.isEmpty(); }
     int TrackCount() const { return int(offsets.size()); }
