@@ -2,6 +2,7 @@
 // replies, and the cache's own form. Every input goes to every parser.
 #include "fuzz/support/FuzzScratch.h"
 #include "mediaengine/core/lookup/CddbReply.h"
+#include "mediaengine/core/lookup/DiscIds.h"
 #include "mediaengine/core/lookup/MusicBrainzReply.h"
 
 #include <QRegularExpression>
@@ -27,21 +28,50 @@ void CheckNames(const DiscNames& names, int trackCount) {
     }
 }
 
+// Discs of 1, 3 and 12 audio tracks, two seconds of lead-in, three minutes a track.
+const QList<DiscIds>& Discs() {
+    static const QList<DiscIds> discs = [] {
+        QList<DiscIds> list;
+        for (const int count : {1, 3, 12}) {
+            DiscInfo info;
+            for (int i = 0; i < count; ++i) {
+                DiscTrack track;
+                track.number = i + 1;
+                track.firstSector = i * 13500;
+                track.sectorCount = 13500;
+                info.tracks.append(track);
+            }
+            list << DiscIds::Of(info);
+        }
+        return list;
+    }();
+    return discs;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFuzzScratch::Get();
     const QByteArray bytes = CFuzzScratch::Bytes(data, size);
-    for (const int count : {1, 3, 12}) {
-        for (const QString& id : {QString(), QStringLiteral("5GC2xPukEmCEOLJDB.a3MaCV0.Y-")}) {
-            const MusicBrainzReply reply = MusicBrainzReply::Parse(bytes, id, count, {"JP", "Jpan"});
-            if (reply.outcome == MusicBrainzReply::Outcome::Found) {
-                CheckNames(reply.names, count);
+    for (const DiscIds& disc : Discs()) {
+        const int count = disc.TrackCount();
+        for (const bool byId : {false, true}) {
+            const MusicBrainzReply reply = MusicBrainzReply::Parse(bytes, disc, byId, {"JP", "Jpan"});
+            if (reply.outcome == MusicBrainzReply::Outcome::Found ||
+                reply.outcome == MusicBrainzReply::Outcome::Stub) {
+                CFuzzScratch::Check(!reply.candidates.isEmpty() &&
+                                        reply.names == reply.candidates.first().names,
+                                    "names that are not the first candidate's");
+                for (const DiscCandidate& candidate : reply.candidates) {
+                    CheckNames(candidate.names, count);
+                }
             }
         }
-        const CddbReply entry = CddbReply::ParseEntry(bytes, count);
+        // An enhanced CD's entry may count its data track too.
+        const CddbReply entry = CddbReply::ParseEntry(bytes, count, count + 1);
         if (entry.outcome == CddbReply::Outcome::Found) {
             CheckNames(entry.names, count);
+            entry.Fits(disc.offsets, disc.leadOut / 75, nullptr);
         }
     }
     static const QRegularExpression safe(QStringLiteral("^[a-z]+/[0-9a-f]{8}$"));

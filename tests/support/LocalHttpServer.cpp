@@ -52,6 +52,9 @@ CLocalHttpServer::CLocalHttpServer(Handler handler)
                     if (!answer.location.isEmpty()) {
                         reply += "Location: " + answer.location + "\r\n";
                     }
+                    if (!answer.retryAfter.isEmpty()) {
+                        reply += "Retry-After: " + answer.retryAfter + "\r\n";
+                    }
                     reply += "\r\n" + answer.body;
                     QTimer::singleShot(answer.delayMs, socket, [socket, reply] {
                         socket->write(reply);

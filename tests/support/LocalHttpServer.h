@@ -25,7 +25,8 @@ struct HttpAnswer {
     int status = 200;
     QByteArray body;
     int delayMs = 0;
-    QByteArray location; // for a redirect
+    QByteArray location;   // for a redirect
+    QByteArray retryAfter; // the Retry-After header, e.g. of a 503
 };
 
 class CLocalHttpServer {

@@ -58,12 +58,15 @@ QString CRipNameLookup::Fill(DiscInfo* disc, bool online, const QString& cacheFi
     if (QFileInfo::exists(cacheFile)) {
         cache.Open(cacheFile);
     }
-    if (const std::optional<CDiscNameCache::Entry> cached = cache.Find(ids.musicBrainz)) {
-        if (cached->found) {
-            FillIn(disc, cached->names);
-            return QStringLiteral("names: from the cache (%1)").arg(cached->names.source);
-        }
+    const std::optional<CDiscNameCache::Entry> cached = cache.Find(ids.musicBrainz);
+    if (cached && !cached->found) {
         return QStringLiteral("names: from the disc (not found when last asked, less than a day ago)");
+    }
+    // A cached answer due to be asked again is asked again when it may be; it stands otherwise.
+    const bool refresh = cached && cached->stale && online && LookupSettings::OnlineAllowed();
+    if (cached && !refresh) {
+        FillIn(disc, cached->names);
+        return QStringLiteral("names: from the cache (%1)").arg(cached->names.source);
     }
     if (!online) {
         return QStringLiteral("names: from the disc (--no-lookup)");
@@ -72,13 +75,17 @@ QString CRipNameLookup::Fill(DiscInfo* disc, bool online, const QString& cacheFi
         return QStringLiteral("names: from the disc (the player's preferences keep it offline)");
     }
     const LookupResult result = CLookupThread::LookupAndWait(ids, settings, ReleasePreference::FromLocale());
+    cache.Store(ids.musicBrainz, result);
+    if (cached && result.outcome != LookupResult::Outcome::Found) {
+        FillIn(disc, cached->names);
+        return QStringLiteral("names: from the cache (%1; asked again: %2)")
+            .arg(cached->names.source, result.log);
+    }
     switch (result.outcome) {
     case LookupResult::Outcome::Found:
-        cache.Store(ids.musicBrainz, result.names);
         FillIn(disc, result.names);
         return QStringLiteral("names: from %1").arg(result.names.source);
     case LookupResult::Outcome::NotFound:
-        cache.Store(ids.musicBrainz, std::nullopt);
         return QStringLiteral("names: from the disc (%1 not found: %2)").arg(ids.musicBrainz, result.log);
     case LookupResult::Outcome::Failed:
         break;

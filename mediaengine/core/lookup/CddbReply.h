@@ -3,8 +3,9 @@
 // "cddb read" (one entry in the xmcd format). Pure functions of the bytes.
 //
 // An entry is UTF-8 when the server speaks protocol level 6; older entries are in a legacy
-// character set. The whole reply is decoded the way disc text is (strict UTF-8, else Shift_JIS,
-// else ISO-8859-1), so a Japanese entry in Shift_JIS reads as Japanese.
+// character set, and some servers converted Latin-1 entries to UTF-8 twice. Each field is decoded
+// on its own: UTF-8 when valid (a doubled conversion undone), else Shift_JIS (CP932) when it
+// decodes cleanly, else ISO-8859-1; so one odd title cannot turn the whole entry into mojibake.
 
 #include "mediaengine/core/lookup/DiscNames.h"
 
@@ -21,10 +22,26 @@ struct CddbMatch {
 struct CddbReply {
     enum class Outcome { Found, NotFound, TrackCountDiffers, Malformed, ServerError };
     Outcome outcome = Outcome::Malformed;
-    QList<CddbMatch> matches; // query: exact matches first, as the server listed them
-    DiscNames names;          // read
+    QList<CddbMatch> matches; // query: as the server listed them
+    bool exact = false;       // query: the server called the matches exact (200, 210)
+    DiscNames names;          // read: the audio tracks' names
+    QList<int> offsets;       // read: the entry's track frame offsets; empty when it lists none
+    int discSeconds = 0;      // read: the entry's disc length; 0 when it gives none
+    QString year;             // read: DYEAR
     QString reason;
 
     static CddbReply ParseQuery(const QByteArray& body);
-    static CddbReply ParseEntry(const QByteArray& body, int trackCount);
+    // `audioTracks` is the disc's audio track count; an entry may also count one data track after
+    // them (`allTracks`, an enhanced CD), whose title is left out.
+    static CddbReply ParseEntry(const QByteArray& body, int audioTracks, int allTracks);
+    // Whether a read entry describes a disc with these offsets and length (the CDDB form, data
+    // track included): every offset and the length within a couple of seconds. Ids collide, and
+    // a server's inexact matches are guesses; the layout tells.
+    bool Fits(const QList<int>& discOffsets, int discSeconds, QString* why) const;
+
+    // One field's bytes as text, as described above.
+    static QString DecodeField(const QByteArray& bytes);
+
+    static constexpr int kOffsetToleranceFrames = 2 * 75;
+    static constexpr int kLengthToleranceSeconds = 2;
 };

@@ -1,14 +1,14 @@
 #include "mediaengine/core/lookup/DiscLookup.h"
 
-#include "mediaengine/core/lookup/CddbReply.h"
+#include "mediaengine/Logging.h"
 
-#include <QDeadlineTimer>
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <QUrlQuery>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <utility>
@@ -29,15 +29,46 @@ int MusicBrainzWaitMs(int intervalMs) {
 
 const char* kIncludes = "artist-credits+recordings";
 
+// The delay a 503 asks for: Retry-After in seconds; one second (the service's rate) without it.
+int RetryAfterMs(const QByteArray& header) {
+    bool ok = false;
+    const int seconds = header.trimmed().toInt(&ok);
+    return ok && seconds >= 0 ? (seconds > 3600 ? 3600 * 1000 : seconds * 1000) : 1000;
+}
+
+// MusicBrainz's share of the time limit; the rest is CDDB's.
+int MusicBrainzShareMs(int timeoutMs) {
+    return timeoutMs / 5 * 3;
+}
+
 } // namespace
 
 CDiscLookup::CDiscLookup(LookupSettings settings, ReleasePreference preference, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_preference(std::move(preference)),
-      m_network(new QNetworkAccessManager(this)), m_deadline(new QTimer(this)) {
+      m_network(new QNetworkAccessManager(this)), m_deadline(new QTimer(this)),
+      m_musicBrainzTimeout(new QTimer(this)) {
     m_deadline->setSingleShot(true);
+    m_musicBrainzTimeout->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, [this] {
+        Abort();
         m_log << QStringLiteral("no answer within %1 ms").arg(m_settings.timeoutMs);
-        Finish(LookupResult::Outcome::Failed);
+        m_serviceFailed = true;
+        // What was found so far stands; nothing more is asked.
+        if (m_stub) {
+            Finish(LookupResult::Outcome::Found, {*m_stub});
+        } else {
+            CddbDone();
+        }
+    });
+    connect(m_musicBrainzTimeout, &QTimer::timeout, this, [this] {
+        if (!AsksMusicBrainz()) {
+            return;
+        }
+        Abort();
+        m_log << QStringLiteral("MusicBrainz: no answer within its %1 ms")
+                     .arg(MusicBrainzShareMs(m_settings.timeoutMs));
+        m_serviceFailed = true;
+        MusicBrainzDone();
     });
 }
 
@@ -57,7 +88,9 @@ void CDiscLookup::Start(const DiscIds& ids, Done done) {
         Finish(LookupResult::Outcome::NotFound);
         return;
     }
+    m_end = QDeadlineTimer(m_settings.timeoutMs);
     m_deadline->start(m_settings.timeoutMs);
+    m_musicBrainzTimeout->start(MusicBrainzShareMs(m_settings.timeoutMs));
     Request(Step::MusicBrainzId, MusicBrainzUrl(ids.musicBrainz, QString()));
 }
 
@@ -75,7 +108,9 @@ QUrl CDiscLookup::MusicBrainzUrl(const QString& id, const QString& toc) const {
 QUrl CDiscLookup::CddbUrl(const QString& command) const {
     QString words = command;
     words.replace(QLatin1Char(' '), QLatin1Char('+'));
-    const QString hello = QStringLiteral("ollivane+localhost+Ollivane+") +
+    // hello=<user>+<host>+<client>+<version>: the user's own address, split at its "@".
+    const QString hello = m_settings.cddbEmail.section(QLatin1Char('@'), 0, 0) + QLatin1Char('+') +
+                          m_settings.cddbEmail.section(QLatin1Char('@'), 1) + QStringLiteral("+Ollivane+") +
                           m_settings.userAgent.section(QLatin1Char('/'), 1).section(QLatin1Char(' '), 0, 0);
     const QString separator =
         m_settings.cddbUrl.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
@@ -87,57 +122,72 @@ QUrl CDiscLookup::CddbUrl(const QString& command) const {
 void CDiscLookup::Request(Step step, const QUrl& url) {
     m_step = step;
     m_url = url;
+    m_retried = false;
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        m_log << QStringLiteral("%1 is not an HTTP address").arg(url.toString());
-        m_serviceFailed = true;
-        if (step == Step::MusicBrainzId || step == Step::MusicBrainzToc) {
-            AskCddb();
-        } else {
-            Finish(LookupResult::Outcome::Failed);
-        }
+        ServiceFailed(QStringLiteral("%1 is not an HTTP address").arg(url.toString()));
         return;
     }
-    const bool musicBrainz = step == Step::MusicBrainzId || step == Step::MusicBrainzToc;
-    const int wait = musicBrainz ? MusicBrainzWaitMs(m_settings.musicBrainzIntervalMs) : 0;
-    if (wait > 0) {
-        QTimer::singleShot(wait, this, [this] { Send(); });
-    } else {
+    SendLater(0);
+}
+
+void CDiscLookup::SendLater(int delayMs) {
+    const int gate = AsksMusicBrainz() ? MusicBrainzWaitMs(m_settings.musicBrainzIntervalMs) : 0;
+    const int wait = std::max(delayMs, gate);
+    if (wait <= 0) {
         Send();
+        return;
     }
+    const int generation = ++m_generation;
+    QTimer::singleShot(wait, this, [this, generation] {
+        if (generation == m_generation) {
+            Send();
+        }
+    });
 }
 
 void CDiscLookup::Send() {
     if (m_finished) {
         return;
     }
+    ++m_generation;
     QNetworkRequest request(m_url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_settings.userAgent);
-    request.setRawHeader("Accept", m_step == Step::MusicBrainzId || m_step == Step::MusicBrainzToc
-                                       ? QByteArray("application/json")
-                                       : QByteArray("text/plain"));
+    request.setRawHeader("Accept",
+                         AsksMusicBrainz() ? QByteArray("application/json") : QByteArray("text/plain"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(3);
-    request.setTransferTimeout(qMax(1, m_deadline->remainingTime()));
+    const qint64 left = AsksMusicBrainz() ? m_musicBrainzTimeout->remainingTime() : m_end.remainingTime();
+    request.setTransferTimeout(int(std::max<qint64>(1, left)));
     m_reply = m_network->get(request);
     // The body is read in one piece at the end; one that grows beyond the limit is given up.
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (m_reply && (received > m_settings.maxReplyBytes || total > m_settings.maxReplyBytes)) {
-            m_log << QStringLiteral("%1 answered more than %2 bytes")
-                         .arg(m_url.host())
-                         .arg(m_settings.maxReplyBytes);
-            QNetworkReply* reply = std::exchange(m_reply, nullptr);
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-            m_serviceFailed = true;
-            if (m_step == Step::MusicBrainzId || m_step == Step::MusicBrainzToc) {
-                AskCddb();
-            } else {
-                Finish(LookupResult::Outcome::Failed);
-            }
+            const QString host = m_url.host();
+            Abort();
+            ServiceFailed(
+                QStringLiteral("%1 answered more than %2 bytes").arg(host).arg(m_settings.maxReplyBytes));
         }
     });
     connect(m_reply, &QNetworkReply::finished, this, &CDiscLookup::Answered);
+}
+
+void CDiscLookup::Abort() {
+    ++m_generation;
+    if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void CDiscLookup::ServiceFailed(const QString& why) {
+    m_log << why;
+    m_serviceFailed = true;
+    if (AsksMusicBrainz()) {
+        MusicBrainzDone();
+    } else {
+        CddbDone();
+    }
 }
 
 void CDiscLookup::Answered() {
@@ -149,16 +199,21 @@ void CDiscLookup::Answered() {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->read(m_settings.maxReplyBytes + 1);
     if (reply->error() != QNetworkReply::NoError && status == 0) {
-        m_log << QStringLiteral("%1: %2").arg(m_url.host(), reply->errorString());
-        m_serviceFailed = true;
-        if (m_step == Step::MusicBrainzId || m_step == Step::MusicBrainzToc) {
-            AskCddb();
-        } else {
-            Finish(LookupResult::Outcome::Failed);
-        }
+        ServiceFailed(QStringLiteral("%1: %2").arg(m_url.host(), reply->errorString()));
         return;
     }
-    if (m_step == Step::MusicBrainzId || m_step == Step::MusicBrainzToc) {
+    if (status == 503 && !m_retried) {
+        // Busy or rate limited: once more after the delay asked for, when it fits in the time left.
+        const int delay = std::min(RetryAfterMs(reply->rawHeader("Retry-After")), m_settings.maxRetryAfterMs);
+        const qint64 left = AsksMusicBrainz() ? m_musicBrainzTimeout->remainingTime() : m_end.remainingTime();
+        if (delay < left) {
+            m_retried = true;
+            m_log << QStringLiteral("%1: HTTP 503, asked again in %2 ms").arg(m_url.host()).arg(delay);
+            SendLater(delay);
+            return;
+        }
+    }
+    if (AsksMusicBrainz()) {
         OnMusicBrainz(status, body);
     } else {
         OnCddb(status, body);
@@ -168,103 +223,174 @@ void CDiscLookup::Answered() {
 void CDiscLookup::OnMusicBrainz(int status, const QByteArray& body) {
     const bool byId = m_step == Step::MusicBrainzId;
     const QString what = byId ? QStringLiteral("MusicBrainz disc id") : QStringLiteral("MusicBrainz TOC");
-    if (status == 404) {
-        m_log << QStringLiteral("%1: not found").arg(what);
+    const auto next = [this, byId] {
         if (byId) {
             Request(Step::MusicBrainzToc, MusicBrainzUrl(QStringLiteral("-"), m_ids.MusicBrainzToc()));
         } else {
-            AskCddb();
+            MusicBrainzDone();
         }
+    };
+    if (status == 404) {
+        m_log << QStringLiteral("%1: not found").arg(what);
+        next();
         return;
     }
     if (status != 200) {
-        m_log << QStringLiteral("%1: HTTP %2").arg(what).arg(status);
-        m_serviceFailed = true;
-        AskCddb();
+        ServiceFailed(QStringLiteral("%1: HTTP %2").arg(what).arg(status));
         return;
     }
-    const MusicBrainzReply reply =
-        MusicBrainzReply::Parse(body, byId ? m_ids.musicBrainz : QString(), m_ids.TrackCount(), m_preference);
+    const MusicBrainzReply reply = MusicBrainzReply::Parse(body, m_ids, byId, m_preference);
     m_log << QStringLiteral("%1: %2").arg(what, reply.reason);
     switch (reply.outcome) {
-    case MusicBrainzReply::Outcome::Found:
-        Finish(LookupResult::Outcome::Found, reply.names);
+    case MusicBrainzReply::Outcome::Found: {
+        QList<DiscCandidate> candidates = reply.candidates;
+        if (m_stub) {
+            candidates << *m_stub;
+        }
+        Finish(LookupResult::Outcome::Found, candidates);
+        return;
+    }
+    case MusicBrainzReply::Outcome::Stub:
+        // Names entered for this disc; a release that matches its TOC is still better.
+        m_stub = reply.candidates.first();
+        next();
         return;
     case MusicBrainzReply::Outcome::NotFound:
     case MusicBrainzReply::Outcome::TrackCountDiffers:
-        if (byId) {
-            Request(Step::MusicBrainzToc, MusicBrainzUrl(QStringLiteral("-"), m_ids.MusicBrainzToc()));
-        } else {
-            AskCddb();
-        }
+        next();
         return;
     case MusicBrainzReply::Outcome::Malformed:
         m_serviceFailed = true;
-        AskCddb();
+        MusicBrainzDone();
         return;
     }
 }
 
-void CDiscLookup::AskCddb() {
-    if (m_settings.cddbUrl.isEmpty()) {
-        Finish(m_serviceFailed ? LookupResult::Outcome::Failed : LookupResult::Outcome::NotFound);
+void CDiscLookup::MusicBrainzDone() {
+    m_musicBrainzTimeout->stop();
+    if (m_stub) {
+        m_log << QStringLiteral("named from the CD stub");
+        Finish(LookupResult::Outcome::Found, {*m_stub});
         return;
     }
+    AskCddb();
+}
+
+void CDiscLookup::AskCddb() {
+    if (m_finished) {
+        return;
+    }
+    if (m_settings.cddbUrl.isEmpty()) {
+        CddbDone();
+        return;
+    }
+    if (m_settings.cddbEmail.isEmpty()) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true)) {
+            qCInfo(lcMediaEngine).noquote()
+                << "disc lookup: CDDB is not asked: its servers want the user's e-mail address, and "
+                   "OLLIVANE_CDDB_EMAIL names none";
+        }
+        m_log << QStringLiteral("CDDB not asked (no e-mail address)");
+        CddbDone();
+        return;
+    }
+    m_step = Step::CddbQuery;
     Request(Step::CddbQuery, CddbUrl(QStringLiteral("cddb query ") + m_ids.CddbQueryArguments()));
 }
 
 void CDiscLookup::OnCddb(int status, const QByteArray& body) {
     const bool query = m_step == Step::CddbQuery;
     if (status != 200) {
-        m_log << QStringLiteral("CDDB: HTTP %1").arg(status);
-        m_serviceFailed = true;
-        Finish(LookupResult::Outcome::Failed);
+        ServiceFailed(QStringLiteral("CDDB: HTTP %1").arg(status));
         return;
     }
-    const CddbReply reply =
-        query ? CddbReply::ParseQuery(body) : CddbReply::ParseEntry(body, m_ids.TrackCount());
-    m_log << QStringLiteral("CDDB %1: %2")
-                 .arg(query ? QStringLiteral("query") : QStringLiteral("read"), reply.reason);
-    switch (reply.outcome) {
-    case CddbReply::Outcome::Found:
-        if (query) {
-            const CddbMatch& match = reply.matches.first();
-            m_cddbEntry = match.category + QLatin1Char('/') + match.discId;
-            m_log.last() += QStringLiteral(" (%1)").arg(m_cddbEntry);
-            Request(Step::CddbRead,
-                    CddbUrl(QStringLiteral("cddb read %1 %2").arg(match.category, match.discId)));
-        } else {
-            DiscNames names = reply.names;
-            names.source = QStringLiteral("CDDB %1").arg(m_cddbEntry);
-            Finish(LookupResult::Outcome::Found, names);
+    if (query) {
+        const CddbReply reply = CddbReply::ParseQuery(body);
+        m_log << QStringLiteral("CDDB query: %1").arg(reply.reason);
+        switch (reply.outcome) {
+        case CddbReply::Outcome::Found:
+            m_cddbMatches = reply.matches.mid(0, kMaxCddbReads);
+            m_cddbExact = reply.exact;
+            ReadNextCddbEntry();
+            return;
+        case CddbReply::Outcome::NotFound:
+        case CddbReply::Outcome::TrackCountDiffers:
+            CddbDone();
+            return;
+        case CddbReply::Outcome::Malformed:
+        case CddbReply::Outcome::ServerError:
+            m_serviceFailed = true;
+            CddbDone();
+            return;
         }
         return;
-    case CddbReply::Outcome::NotFound:
-    case CddbReply::Outcome::TrackCountDiffers:
-        Finish(m_serviceFailed ? LookupResult::Outcome::Failed : LookupResult::Outcome::NotFound);
-        return;
-    case CddbReply::Outcome::Malformed:
-    case CddbReply::Outcome::ServerError:
-        m_serviceFailed = true;
-        Finish(LookupResult::Outcome::Failed);
-        return;
     }
+    const CddbMatch& match = m_cddbMatches.at(m_cddbNext - 1);
+    const QString entry = match.category + QLatin1Char('/') + match.discId;
+    const CddbReply reply = CddbReply::ParseEntry(body, m_ids.TrackCount(), m_ids.cddbTrackCount);
+    QString why = reply.reason;
+    if (reply.outcome == CddbReply::Outcome::Found) {
+        // An entry that lists no offsets cannot be checked: only an exact match is taken then.
+        const bool fits =
+            reply.offsets.isEmpty() ? m_cddbExact : reply.Fits(m_ids.cddbOffsets, m_ids.cddbSeconds, &why);
+        if (reply.offsets.isEmpty() && !fits) {
+            why = QStringLiteral("an inexact match without track offsets");
+        }
+        if (fits) {
+            DiscCandidate candidate;
+            candidate.service = DiscCandidate::Service::Cddb;
+            candidate.match = DiscCandidate::Match::CddbEntry;
+            candidate.id = entry;
+            candidate.year = reply.year.left(4);
+            candidate.names = reply.names;
+            candidate.names.source = QStringLiteral("CDDB %1").arg(entry);
+            m_cddbFound << candidate;
+            m_log << QStringLiteral("CDDB read %1: %2, taken").arg(entry, why);
+        } else {
+            m_log << QStringLiteral("CDDB read %1: not this disc (%2)").arg(entry, why);
+        }
+    } else {
+        m_log << QStringLiteral("CDDB read %1: %2").arg(entry, why);
+        if (reply.outcome == CddbReply::Outcome::Malformed ||
+            reply.outcome == CddbReply::Outcome::ServerError) {
+            m_serviceFailed = true;
+        }
+    }
+    ReadNextCddbEntry();
 }
 
-void CDiscLookup::Finish(LookupResult::Outcome outcome, const DiscNames& names) {
+void CDiscLookup::ReadNextCddbEntry() {
+    if (m_cddbNext >= m_cddbMatches.size()) {
+        CddbDone();
+        return;
+    }
+    const CddbMatch& match = m_cddbMatches.at(m_cddbNext++);
+    Request(Step::CddbRead, CddbUrl(QStringLiteral("cddb read %1 %2").arg(match.category, match.discId)));
+}
+
+void CDiscLookup::CddbDone() {
+    if (!m_cddbFound.isEmpty()) {
+        Finish(LookupResult::Outcome::Found, m_cddbFound);
+        return;
+    }
+    Finish(m_serviceFailed ? LookupResult::Outcome::Failed : LookupResult::Outcome::NotFound);
+}
+
+void CDiscLookup::Finish(LookupResult::Outcome outcome, const QList<DiscCandidate>& candidates) {
     if (m_finished) {
         return;
     }
     m_finished = true;
     m_deadline->stop();
-    if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    m_musicBrainzTimeout->stop();
+    Abort();
     LookupResult result;
     result.outcome = outcome;
-    result.names = names;
+    result.candidates = candidates;
+    if (!candidates.isEmpty()) {
+        result.names = candidates.first().names;
+    }
     result.log = m_log.join(QStringLiteral("; "));
     if (m_done) {
         // The callback may destroy this object.

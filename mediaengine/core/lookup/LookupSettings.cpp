@@ -2,16 +2,18 @@
 
 #include "platform/registry/Registry.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #ifndef OLLIVANE_VERSION
 #define OLLIVANE_VERSION "0"
 #endif
+// Where the service's operators can reach whoever ships this build; the packager sets it.
+#ifndef OLLIVANE_MUSICBRAINZ_CONTACT
+#define OLLIVANE_MUSICBRAINZ_CONTACT ""
+#endif
 
 namespace {
-
-// Where the service's operators can reach the program's maintainers.
-constexpr const char* kContact = "ollivane-maintainers@users.noreply.invalid";
 
 const QString kPreferences = QStringLiteral("Software\\Microsoft\\MediaPlayer\\Preferences");
 
@@ -41,9 +43,23 @@ LookupSettings LookupSettings::FromEnvironment() {
     settings.cddbUrl =
         EnvironmentOr("OLLIVANE_CDDB_URL", QStringLiteral("http://gnudb.gnudb.org/~cddb/cddb.cgi"));
     // MusicBrainz asks every client to name itself and a way to reach its makers.
-    settings.userAgent = QStringLiteral("Ollivane/%1 ( %2 )")
-                             .arg(QString::fromLatin1(OLLIVANE_VERSION), QLatin1String(kContact));
+    settings.userAgent =
+        UserAgentFor(QString::fromLatin1(OLLIVANE_VERSION), QString::fromUtf8(OLLIVANE_MUSICBRAINZ_CONTACT));
+    settings.cddbEmail = CheckedEmail(qEnvironmentVariable("OLLIVANE_CDDB_EMAIL"));
     return settings;
+}
+
+QString LookupSettings::UserAgentFor(const QString& version, const QString& contact) {
+    const QString trimmed = contact.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Ollivane/%1").arg(version)
+                             : QStringLiteral("Ollivane/%1 ( %2 )").arg(version, trimmed);
+}
+
+QString LookupSettings::CheckedEmail(const QString& address) {
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9._-]{1,64}@[A-Za-z0-9-]{1,63}(\\.[A-Za-z0-9-]{1,63})+$"));
+    const QString trimmed = address.trimmed();
+    return plain.match(trimmed).hasMatch() ? trimmed : QString();
 }
 
 bool LookupSettings::OnlineAllowed() {

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -34,6 +36,28 @@ bool HasDisc(const QJsonObject& medium, const QString& discId) {
                        [&](const QJsonValue& disc) { return Text(disc.toObject(), "id") == discId; });
 }
 
+// A medium none of whose discs can be compared comes after every one that can.
+constexpr qint64 kUnknownDistance = LLONG_MAX;
+
+// How far the closest of the medium's discs lies from this disc: the frames by which its track
+// offsets and its length differ, summed.
+qint64 TocDistance(const QJsonObject& medium, const DiscIds& disc) {
+    qint64 best = kUnknownDistance;
+    for (const QJsonValue& value : medium.value(QLatin1String("discs")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QJsonArray offsets = entry.value(QLatin1String("offsets")).toArray();
+        if (offsets.size() != disc.offsets.size() || !entry.value(QLatin1String("sectors")).isDouble()) {
+            continue;
+        }
+        qint64 distance = std::llabs(qint64(entry.value(QLatin1String("sectors")).toDouble()) - disc.leadOut);
+        for (qsizetype i = 0; i < offsets.size(); ++i) {
+            distance += std::llabs(qint64(offsets.at(i).toDouble()) - disc.offsets.at(i));
+        }
+        best = std::min(best, distance);
+    }
+    return best;
+}
+
 QString ReleaseCountry(const QJsonObject& release) {
     if (const QString country = Text(release, "country"); !country.isEmpty()) {
         return country;
@@ -51,37 +75,73 @@ QString ReleaseCountry(const QJsonObject& release) {
     return QString();
 }
 
-struct Candidate {
-    QJsonObject release;
-    QJsonObject medium;
+struct Fit {
+    DiscCandidate candidate;
+    qint64 distance = 0;
     int score = 0; // 2 for the user's country, 1 for the user's script
     QString date;  // "9999" when unknown, so it sorts last
-    QString id;
 };
 
-DiscNames NamesOf(const Candidate& candidate) {
+DiscNames NamesOf(const QJsonObject& release, const QJsonObject& medium, int discNumber, int discCount) {
     DiscNames names;
-    names.album = DiscNames::Clean(Text(candidate.release, "title"));
-    names.albumArtist = Credit(candidate.release.value(QLatin1String("artist-credit")));
-    names.source = QStringLiteral("MusicBrainz release %1").arg(candidate.id);
-    for (const QJsonValue& value : candidate.medium.value(QLatin1String("tracks")).toArray()) {
+    names.album = DiscNames::Clean(Text(release, "title"));
+    if (discCount > 1) {
+        const QString own = DiscNames::Clean(Text(medium, "title"));
+        names.album = own.isEmpty() ? MusicBrainzReply::DiscTitle(names.album, discNumber) : own;
+    }
+    names.albumArtist = Credit(release.value(QLatin1String("artist-credit")));
+    names.source = QStringLiteral("MusicBrainz release %1").arg(Text(release, "id"));
+    if (discCount > 1) {
+        names.source += QStringLiteral(" disc %1/%2").arg(discNumber).arg(discCount);
+    }
+    for (const QJsonValue& value : medium.value(QLatin1String("tracks")).toArray()) {
         const QJsonObject track = value.toObject();
         const QJsonObject recording = track.value(QLatin1String("recording")).toObject();
-        TrackNames names1;
-        names1.title = DiscNames::Clean(Text(track, "title"));
-        if (names1.title.isEmpty()) {
-            names1.title = DiscNames::Clean(Text(recording, "title"));
+        TrackNames one;
+        one.title = DiscNames::Clean(Text(track, "title"));
+        if (one.title.isEmpty()) {
+            one.title = DiscNames::Clean(Text(recording, "title"));
         }
-        names1.artist = Credit(track.value(QLatin1String("artist-credit")));
-        if (names1.artist.isEmpty()) {
-            names1.artist = Credit(recording.value(QLatin1String("artist-credit")));
+        one.artist = Credit(track.value(QLatin1String("artist-credit")));
+        if (one.artist.isEmpty()) {
+            one.artist = Credit(recording.value(QLatin1String("artist-credit")));
         }
-        if (names1.artist.isEmpty()) {
-            names1.artist = names.albumArtist;
+        if (one.artist.isEmpty()) {
+            one.artist = names.albumArtist;
         }
-        names.tracks.append(names1);
+        names.tracks.append(one);
     }
     return names;
+}
+
+// A CD stub: {"id", "title", "artist", "track-count", "tracks": [{"title", "artist", "length"}]}.
+MusicBrainzReply StubOf(const QJsonObject& root, const DiscIds& disc) {
+    MusicBrainzReply reply;
+    const QJsonArray tracks = root.value(QLatin1String("tracks")).toArray();
+    if (tracks.size() != disc.TrackCount()) {
+        reply.outcome = MusicBrainzReply::Outcome::TrackCountDiffers;
+        reply.reason = QStringLiteral("a CD stub of %1 tracks, the disc has %2")
+                           .arg(tracks.size())
+                           .arg(disc.TrackCount());
+        return reply;
+    }
+    DiscCandidate candidate;
+    candidate.match = DiscCandidate::Match::Stub;
+    candidate.id = Text(root, "id");
+    candidate.names.album = DiscNames::Clean(Text(root, "title"));
+    candidate.names.albumArtist = DiscNames::Clean(Text(root, "artist"));
+    candidate.names.source = QStringLiteral("MusicBrainz CD stub %1").arg(candidate.id);
+    for (const QJsonValue& value : tracks) {
+        const QJsonObject track = value.toObject();
+        QString artist = DiscNames::Clean(Text(track, "artist"));
+        candidate.names.tracks.append({DiscNames::Clean(Text(track, "title")),
+                                       artist.isEmpty() ? candidate.names.albumArtist : artist});
+    }
+    reply.outcome = MusicBrainzReply::Outcome::Stub;
+    reply.names = candidate.names;
+    reply.candidates = {candidate};
+    reply.reason = QStringLiteral("only a CD stub (\"%1\")").arg(candidate.names.album);
+    return reply;
 }
 
 } // namespace
@@ -94,7 +154,11 @@ ReleasePreference ReleasePreference::FromLocale() {
     return {QLocale::territoryToCode(locale.territory()), QLocale::scriptToCode(locale.script())};
 }
 
-MusicBrainzReply MusicBrainzReply::Parse(const QByteArray& body, const QString& discId, int trackCount,
+QString MusicBrainzReply::DiscTitle(const QString& album, int discNumber) {
+    return DiscNames::Clean(QStringLiteral("%1 (Disc %2)").arg(album).arg(discNumber));
+}
+
+MusicBrainzReply MusicBrainzReply::Parse(const QByteArray& body, const DiscIds& disc, bool byId,
                                          const ReleasePreference& preference) {
     MusicBrainzReply reply;
     QJsonParseError error;
@@ -106,21 +170,23 @@ MusicBrainzReply MusicBrainzReply::Parse(const QByteArray& body, const QString& 
     const QJsonObject root = document.object();
     const QJsonValue releases = root.value(QLatin1String("releases"));
     if (!releases.isArray()) {
+        if (root.value(QLatin1String("tracks")).isArray()) {
+            return StubOf(root, disc);
+        }
         reply.outcome = root.contains(QLatin1String("error")) ? Outcome::NotFound : Outcome::Malformed;
         reply.reason =
             reply.outcome == Outcome::NotFound ? Text(root, "error") : QStringLiteral("no releases");
         return reply;
     }
-    // A disc-id answer names its id; a TOC answer matches by layout, so any medium with the
-    // disc's track count may be the disc.
-    const bool byId = !discId.isEmpty() && Text(root, "id") == discId;
-    std::vector<Candidate> candidates;
+    const int trackCount = disc.TrackCount();
+    std::vector<Fit> fits;
     int wrongCount = 0;
     for (const QJsonValue& value : releases.toArray()) {
         const QJsonObject release = value.toObject();
-        for (const QJsonValue& mediumValue : release.value(QLatin1String("media")).toArray()) {
-            const QJsonObject medium = mediumValue.toObject();
-            if (byId && !HasDisc(medium, discId)) {
+        const QJsonArray media = release.value(QLatin1String("media")).toArray();
+        for (qsizetype m = 0; m < media.size(); ++m) {
+            const QJsonObject medium = media.at(m).toObject();
+            if (byId && !HasDisc(medium, disc.musicBrainz)) {
                 continue;
             }
             const QString format = Text(medium, "format");
@@ -131,22 +197,30 @@ MusicBrainzReply MusicBrainzReply::Parse(const QByteArray& body, const QString& 
                 ++wrongCount;
                 continue;
             }
-            Candidate candidate{release, medium};
-            candidate.id = Text(release, "id");
+            Fit fit;
+            fit.distance = byId ? 0 : TocDistance(medium, disc);
             const QString script =
                 Text(release.value(QLatin1String("text-representation")).toObject(), "script");
-            candidate.score =
+            fit.score =
                 (!preference.country.isEmpty() && ReleaseCountry(release) == preference.country ? 2 : 0) +
                 (!preference.script.isEmpty() && script == preference.script ? 1 : 0);
-            candidate.date = Text(release, "date");
-            if (candidate.date.isEmpty()) {
-                candidate.date = QStringLiteral("9999");
+            fit.date = Text(release, "date");
+            if (fit.date.isEmpty()) {
+                fit.date = QStringLiteral("9999");
             }
-            candidates.push_back(candidate);
-            break; // one medium per release: the first that fits
+            DiscCandidate& candidate = fit.candidate;
+            candidate.match = byId ? DiscCandidate::Match::DiscId : DiscCandidate::Match::Toc;
+            candidate.id = Text(release, "id");
+            candidate.country = ReleaseCountry(release);
+            candidate.year = Text(release, "date").left(4);
+            candidate.discCount = int(media.size());
+            const int position = medium.value(QLatin1String("position")).toInt(int(m) + 1);
+            candidate.discNumber = position > 0 && position <= 99 ? position : int(m) + 1;
+            candidate.names = NamesOf(release, medium, candidate.discNumber, candidate.discCount);
+            fits.push_back(fit);
         }
     }
-    if (candidates.empty()) {
+    if (fits.empty()) {
         reply.outcome = wrongCount > 0 ? Outcome::TrackCountDiffers : Outcome::NotFound;
         reply.reason =
             wrongCount > 0
@@ -154,33 +228,51 @@ MusicBrainzReply MusicBrainzReply::Parse(const QByteArray& body, const QString& 
                 : QStringLiteral("no release has this disc");
         return reply;
     }
-    const auto best =
-        std::min_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            if (a.score != b.score) {
-                return a.score > b.score;
-            }
-            if (a.date != b.date) {
-                return a.date < b.date;
-            }
-            return a.id < b.id;
-        });
+    std::stable_sort(fits.begin(), fits.end(), [](const Fit& a, const Fit& b) {
+        if (a.distance != b.distance) {
+            return a.distance < b.distance;
+        }
+        if (a.score != b.score) {
+            return a.score > b.score;
+        }
+        if (a.date != b.date) {
+            return a.date < b.date;
+        }
+        if (a.candidate.id != b.candidate.id) {
+            return a.candidate.id < b.candidate.id;
+        }
+        return a.candidate.discNumber < b.candidate.discNumber;
+    });
+    for (const Fit& fit : fits) {
+        reply.candidates << fit.candidate;
+    }
+    const Fit& best = fits.front();
     reply.outcome = Outcome::Found;
-    reply.names = NamesOf(*best);
+    reply.names = best.candidate.names;
     QStringList why;
-    if (best->score & 2) {
+    if (!byId) {
+        why << (best.distance == kUnknownDistance ? QStringLiteral("TOC not compared")
+                                                  : QStringLiteral("TOC %1 frames off").arg(best.distance));
+    }
+    if (best.score & 2) {
         why << QStringLiteral("country %1").arg(preference.country);
     }
-    if (best->score & 1) {
+    if (best.score & 1) {
         why << QStringLiteral("script %1").arg(preference.script);
     }
-    why << (best->date == QLatin1String("9999") ? QStringLiteral("no date")
-                                                : QStringLiteral("dated %1").arg(best->date));
+    why << (best.date == QLatin1String("9999") ? QStringLiteral("no date")
+                                               : QStringLiteral("dated %1").arg(best.date));
+    if (best.candidate.discCount > 1) {
+        why << QStringLiteral("disc %1 of %2").arg(best.candidate.discNumber).arg(best.candidate.discCount);
+    }
     reply.reason = QStringLiteral("release %1 of %2 (%3)")
-                       .arg(best->id)
-                       .arg(candidates.size())
+                       .arg(best.candidate.id)
+                       .arg(fits.size())
                        .arg(why.join(QStringLiteral(", ")));
-    if (candidates.size() > 1) {
-        reply.reason += QStringLiteral(": the user's country and script first, then the earliest");
+    if (fits.size() > 1) {
+        reply.reason += byId ? QStringLiteral(": the user's country and script first, then the earliest")
+                             : QStringLiteral(": the closest TOC first, then the user's country and script, "
+                                              "then the earliest");
     }
     return reply;
 }

@@ -28,6 +28,11 @@ void Log(const QString& discId, const QString& text) {
     qCInfo(lcMediaEngine).noquote() << "disc lookup:" << discId + QLatin1Char(':') << text;
 }
 
+// The UI thread reads the cache: a writer holding the file makes the read fail (the disc is then
+// looked up) rather than hold the window. The lookup thread may wait longer to write.
+constexpr int kReaderBusyMs = 100;
+constexpr int kWriterBusyMs = 1000;
+
 } // namespace
 
 CDiscNamer::CDiscNamer(EngineContext context, LookupSettings settings)
@@ -40,9 +45,12 @@ CDiscNamer::~CDiscNamer() {
 
 void CDiscNamer::OpenCache(const QString& libraryFile) {
     QString error;
-    if (!m_cache.Open(libraryFile, &error)) {
+    if (!m_cache.Open(libraryFile, &error, kReaderBusyMs)) {
         qCWarning(lcMediaEngine).noquote() << "disc lookup: no cache of answers:" << error;
+        return;
     }
+    m_cacheFile = libraryFile;
+    m_writer = std::make_shared<CDiscNameCache>();
 }
 
 void CDiscNamer::Shutdown() {
@@ -63,14 +71,22 @@ void CDiscNamer::DiscArrived(const std::shared_ptr<CCdDisc>& disc) {
         return;
     }
     if (const std::optional<CDiscNameCache::Entry> cached = m_cache.Find(ids.musicBrainz)) {
-        if (cached->found) {
-            disc->ApplyNames(cached->names);
-            Log(ids.musicBrainz, QStringLiteral("named from the cache (%1)").arg(cached->names.source));
-        } else {
+        if (!cached->found) {
             Log(ids.musicBrainz, QStringLiteral("not found when last asked, less than a day ago"));
+            return;
         }
-        return;
+        disc->ApplyNames(cached->names);
+        Log(ids.musicBrainz,
+            QStringLiteral("named from the cache (%1)%2")
+                .arg(cached->names.source, cached->stale ? QStringLiteral("; asking again") : QString()));
+        if (!cached->stale) {
+            return;
+        }
     }
+    LookUp(ids, disc);
+}
+
+void CDiscNamer::LookUp(const DiscIds& ids, const std::shared_ptr<CCdDisc>& disc) {
     if (!LookupSettings::OnlineAllowed()) {
         Log(ids.musicBrainz, QStringLiteral("not looked up: the player's preferences keep it offline"));
         return;
@@ -89,14 +105,24 @@ void CDiscNamer::DiscArrived(const std::shared_ptr<CCdDisc>& disc) {
     const std::weak_ptr<CDiscNamer> weak = weak_from_this();
     IMessageLoop* loop = m_context.loop;
     const QString id = ids.musicBrainz;
-    m_thread->Lookup(ids, m_settings, m_preference, [weak, loop, id](const LookupResult& result) {
-        // On the lookup thread: only the loop is touched here.
-        loop->RunOnUiThread([weak, id, result] {
-            if (const auto self = weak.lock()) {
-                self->Answered(id, result);
-            }
-        });
-    });
+    const std::shared_ptr<CDiscNameCache> writer = m_writer;
+    const QString file = m_cacheFile;
+    m_thread->Lookup(ids, m_settings, m_preference,
+                     [weak, loop, id, writer, file](const LookupResult& result) {
+                         // On the lookup thread: the answer is kept here, and only the loop is touched.
+                         if (writer && result.outcome != LookupResult::Outcome::Failed) {
+                             QString error;
+                             if (!writer->IsOpen() && !writer->Open(file, &error, kWriterBusyMs)) {
+                                 Log(id, QStringLiteral("the answer cannot be kept: %1").arg(error));
+                             }
+                             writer->Store(id, result);
+                         }
+                         loop->RunOnUiThread([weak, id, result] {
+                             if (const auto self = weak.lock()) {
+                                 self->Answered(id, result);
+                             }
+                         });
+                     });
 }
 
 void CDiscNamer::Answered(const QString& discId, const LookupResult& result) {
@@ -109,13 +135,11 @@ void CDiscNamer::Answered(const QString& discId, const LookupResult& result) {
         Log(discId, QStringLiteral("no answer, the disc keeps its names (%1)").arg(result.log));
         return;
     case LookupResult::Outcome::NotFound:
-        m_cache.Store(discId, std::nullopt);
         Log(discId, QStringLiteral("not found (%1)").arg(result.log));
         return;
     case LookupResult::Outcome::Found:
         break;
     }
-    m_cache.Store(discId, result.names);
     QString outcome = QStringLiteral("the disc is no longer in its drive; kept for the next time");
     for (const std::weak_ptr<CCdDisc>& weak : waiting) {
         const std::shared_ptr<CCdDisc> disc = weak.lock();

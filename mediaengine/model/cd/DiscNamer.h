@@ -2,7 +2,9 @@
 // Names the discs the drives read: from the cache at once (before anyone hears of the disc), else
 // from the network on the lookup thread, never holding up the UI thread. An answer that arrives
 // fills what the disc and the program left unnamed and is reported through `renamed`, as any
-// change of the disc's names is; it is kept in the cache either way. Once a rip of the disc has
+// change of the disc's names is; it is kept in the cache either way, written on the lookup thread
+// (the rip tool may hold the database a while). A cached answer that is due to be asked again
+// names the disc at once and is looked up again behind it. Once a rip of the disc has
 // started, an answer is only kept: the disc is named by it the next time it is read, never under
 // a job. The player's preferences can forbid going online. UI thread only.
 
@@ -18,6 +20,7 @@
 
 class CCdDisc;
 class CLookupThread;
+struct DiscIds;
 struct LookupResult;
 
 class CDiscNamer : public std::enable_shared_from_this<CDiscNamer> {
@@ -37,12 +40,16 @@ public:
     void Shutdown();
 
 private:
+    void LookUp(const DiscIds& ids, const std::shared_ptr<CCdDisc>& disc);
     void Answered(const QString& discId, const LookupResult& result);
 
     EngineContext m_context;
     LookupSettings m_settings;
     ReleasePreference m_preference;
-    CDiscNameCache m_cache;
+    CDiscNameCache m_cache; // read on the UI thread, never waiting long for the file
+    // Opened and written on the lookup thread only.
+    std::shared_ptr<CDiscNameCache> m_writer;
+    QString m_cacheFile;
     std::unique_ptr<CLookupThread> m_thread;
     Renamed m_renamed;
     // The discs waiting for the answer of a lookup under way, by disc id.
