@@ -197,7 +197,7 @@ void CDiscLookup::Answered() {
     }
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->read(m_settings.maxReplyBytes + 1);
+    const QByteArray body = reply->isOpen() ? reply->read(m_settings.maxReplyBytes + 1) : QByteArray();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         ServiceFailed(QStringLiteral("%1: %2").arg(m_url.host(), reply->errorString()));
         return;
