@@ -2,6 +2,7 @@
 // over the disc's own text, the program's edits or a running rip; and never when the player's
 // preferences keep it offline.
 #include "mediaengine/core/EngineText.h"
+#include "mediaengine/core/lookup/DiscNameCache.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MusicBrainzJson.h"
@@ -157,6 +158,43 @@ TEST_F(DiscNaming, AnAnswerDuringARipRenamesNothingAndNamesTheDiscNextTime) {
     ASSERT_EQ(Test()->CheckMedia(), S_OK);
     EXPECT_EQ(Name(CdPlaylist(0).Get()), kFoundAlbum);
     EXPECT_EQ(m_server->Requests().size(), 1);
+}
+
+// A kept answer that is due (a TOC match, a day old) names the disc at once and is asked again
+// behind it; the fresh answer renames the disc.
+TEST_F(DiscNaming, ADueAnswerNamesTheDiscAtOnceAndIsAskedAgainBehindIt) {
+    Serve(300);
+    Insert(QLatin1Char('D'), PlainDisc());
+    CreatePlayer();
+    ASSERT_TRUE(PumpUntil([&] { return Name(CdPlaylist(0).Get()) == kFoundAlbum; }, 10000));
+    ASSERT_EQ(m_server->Requests().size(), 1);
+    const QString discId = m_server->Requests()[0].path.section(QLatin1Char('/'), -1);
+    ReleasePlayer();
+
+    LookupResult old;
+    old.outcome = LookupResult::Outcome::Found;
+    old.names = {
+        QStringLiteral("古いアルバム"),
+        QStringLiteral("古い歌手"),
+        {{QStringLiteral("古い一"), {}}, {QStringLiteral("古い二"), {}}, {QStringLiteral("古い三"), {}}},
+        QStringLiteral("MusicBrainz release old")};
+    DiscCandidate candidate;
+    candidate.match = DiscCandidate::Match::Toc;
+    candidate.names = old.names;
+    old.candidates = {candidate};
+    {
+        CDiscNameCache cache;
+        ASSERT_TRUE(cache.Open(m_config.engineDir + QStringLiteral("/library.db")));
+        ASSERT_TRUE(cache.Store(discId, old, QDateTime::currentDateTimeUtc().addDays(-2)));
+    }
+    CreatePlayer();
+    const RecorderPtr sink = Advise();
+    const ComPtr<IWMPPlaylist> disc = CdPlaylist(0);
+    EXPECT_EQ(Name(disc.Get()), QStringLiteral("古いアルバム")) << "named at once from what was kept";
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(QStringLiteral("PlaylistChange")) > 0; }, 10000));
+    EXPECT_EQ(Name(disc.Get()), kFoundAlbum);
+    EXPECT_EQ(Titles(), kFound);
+    EXPECT_EQ(m_server->Requests().size(), 2);
 }
 
 TEST_F(DiscNaming, ThePlayersPreferencesKeepItOffline) {
