@@ -17,9 +17,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <map>
 
 namespace {
@@ -282,6 +284,87 @@ TEST_F(Program, AnUnattendedJobTakesTheNamesTheServerGaveAndFinishesWithoutTheSe
     ASSERT_TRUE(Finished()) << m_output.toStdString();
     EXPECT_EQ(m_process.exitCode(), 0) << m_output.toStdString();
     EXPECT_EQ(Digests(Card()).size(), 3u) << m_output.toStdString();
+}
+
+// What the services answer decides the card's folder: among several releases the user's country
+// and script; a disc only known as a CD stub by the stub; the second disc of a set by its own name;
+// a disc only CDDB knows, in Shift_JIS, by its entry.
+TEST_F(Program, UnattendedJobsNameTheCardsFolderAsTheServicesAnswered) {
+    const QStringList titles{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
+    const QByteArray notFound = R"({"error":"Not Found"})";
+    struct Case {
+        const char* name;
+        std::function<HttpAnswer(const QString& id, const HttpRequest&)> answer;
+        QString folder;
+    };
+    const QList<Case> cases{
+        {"several releases",
+         [&](const QString& id, const HttpRequest&) {
+             return HttpAnswer{200, MbAnswer(id, {{"us", "Album", "A", "1999", "US", "Latn", id, titles},
+                                                  {"jp", QStringLiteral("アルバム"), "A", "2003", "JP",
+                                                   "Jpan", id, titles}})};
+         },
+         QStringLiteral("アルバム")},
+        {"a CD stub",
+         [&](const QString& id, const HttpRequest&) {
+             return id == QLatin1String("-")
+                        ? HttpAnswer{200, MbAnswer(QString(), {})}
+                        : HttpAnswer{200, MbStub(id, QStringLiteral("スタブの名前"), "A", titles)};
+         },
+         QStringLiteral("スタブの名前")},
+        {"the second disc of two",
+         [&](const QString& id, const HttpRequest&) {
+             const QJsonArray releases{
+                 MbReleaseJson({"set", QStringLiteral("英会話ドリル"), "A", "2001", "JP", "Jpan"},
+                               {{"", "", "", "", "", "", "disc-one", {"a", "b", "c"}, {}, 0, QString(), 1},
+                                {"", "", "", "", "", "", id, titles, {}, 0, QString(), 2}})};
+             return HttpAnswer{200, MbAnswerOf(id, releases)};
+         },
+         QStringLiteral("英会話ドリル (Disc 2)")},
+        {"CDDB only, in Shift_JIS",
+         [&](const QString&, const HttpRequest& r) {
+             if (r.path != QLatin1String("/~cddb/cddb.cgi")) {
+                 return HttpAnswer{404, notFound};
+             }
+             const bool query = r.query.startsWith(QLatin1String("cmd=cddb+query+"));
+             const QString discId = r.query.section(QLatin1Char('+'), query ? 2 : 3, query ? 2 : 3);
+             if (query) {
+                 return HttpAnswer{200, "200 misc " + discId.toLatin1() + " x / y\r\n"};
+             }
+             return HttpAnswer{
+                 200, "210 misc " + discId.toLatin1() + " entry\r\n" +
+                          QByteArray::fromHex("445449544c453d89cc8ee8202f20835c955c8341838b836f83800a") +
+                          "TTITLE0=a\r\nTTITLE1=b\r\nTTITLE2=c\r\n.\r\n"};
+         },
+         QStringLiteral("ソ表アルバム")},
+    };
+    const CEnvironmentScope locale("LC_ALL", "ja_JP.UTF-8");
+    const CEnvironmentScope email("OLLIVANE_CDDB_EMAIL", "tester@example.org");
+    double seconds = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocalHttpServer server(
+            [&](const HttpRequest& r) { return c.answer(r.path.section(QLatin1Char('/'), -1), r); });
+        const CEnvironmentScope musicBrainz("OLLIVANE_MUSICBRAINZ_URL", server.Root().toUtf8());
+        const CEnvironmentScope cddb("OLLIVANE_CDDB_URL",
+                                     (server.Root() + QStringLiteral("/~cddb/cddb.cgi")).toUtf8());
+        // A disc of its own each time, so that nothing comes from the cache.
+        TestDisc disc;
+        disc.tracks = {{.seconds = seconds}, {.seconds = seconds}, {.seconds = seconds}};
+        Insert(QLatin1Char('D'), MakeDisc(disc, QStringLiteral("plain%1").arg(seconds)));
+        seconds += 0.5;
+        ASSERT_TRUE(m_sandbox->Volumes().SaveSandbox());
+        QDir(Card()).removeRecursively();
+        Launch({QStringLiteral("--unattended")});
+        ASSERT_TRUE(Finished()) << m_output.toStdString();
+        EXPECT_EQ(m_process.exitCode(), 0) << m_output.toStdString();
+        QStringList folders;
+        for (const auto& [file, digest] : Digests(Card())) {
+            folders << QString::fromStdString(file).section(QLatin1Char('/'), 0, 0);
+        }
+        folders.removeDuplicates();
+        EXPECT_EQ(folders, QStringList{c.folder}) << m_output.toStdString();
+    }
 }
 
 // With --exit nobody is there to answer a message: a refusal at start-up is printed, answered and

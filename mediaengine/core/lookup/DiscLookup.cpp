@@ -295,7 +295,6 @@ void CDiscLookup::AskCddb() {
         CddbDone();
         return;
     }
-    m_step = Step::CddbQuery;
     Request(Step::CddbQuery, CddbUrl(QStringLiteral("cddb query ") + m_ids.CddbQueryArguments()));
 }
 

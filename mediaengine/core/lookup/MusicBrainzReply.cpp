@@ -39,6 +39,12 @@ bool HasDisc(const QJsonObject& medium, const QString& discId) {
 // A medium none of whose discs can be compared comes after every one that can.
 constexpr qint64 kUnknownDistance = LLONG_MAX;
 
+// A sector address from the answer; whatever a server sends, within a range that sums safely.
+qint64 Sector(const QJsonValue& value) {
+    const double sector = value.toDouble();
+    return sector > -1e9 && sector < 1e9 ? qint64(sector) : qint64(1e9);
+}
+
 // How far the closest of the medium's discs lies from this disc: the frames by which its track
 // offsets and its length differ, summed.
 qint64 TocDistance(const QJsonObject& medium, const DiscIds& disc) {
@@ -49,9 +55,9 @@ qint64 TocDistance(const QJsonObject& medium, const DiscIds& disc) {
         if (offsets.size() != disc.offsets.size() || !entry.value(QLatin1String("sectors")).isDouble()) {
             continue;
         }
-        qint64 distance = std::llabs(qint64(entry.value(QLatin1String("sectors")).toDouble()) - disc.leadOut);
+        qint64 distance = std::llabs(Sector(entry.value(QLatin1String("sectors"))) - disc.leadOut);
         for (qsizetype i = 0; i < offsets.size(); ++i) {
-            distance += std::llabs(qint64(offsets.at(i).toDouble()) - disc.offsets.at(i));
+            distance += std::llabs(Sector(offsets.at(i)) - disc.offsets.at(i));
         }
         best = std::min(best, distance);
     }
