@@ -367,6 +367,26 @@ TEST_F(Program, UnattendedJobsNameTheCardsFolderAsTheServicesAnswered) {
     }
 }
 
+// A server that takes the connection and never answers holds nothing up: the lookup runs beside
+// the job and gives up within its own time; the job ends as it would without any server, and the
+// program's end does not wait for the lookup either.
+TEST_F(Program, AServerThatNeverAnswersHoldsUpNeitherTheJobNorTheProgramsEnd) {
+    CLocalHttpServer server([](const HttpRequest&) { return HttpAnswer{200, "", 3600 * 1000}; });
+    const CEnvironmentScope musicBrainz("OLLIVANE_MUSICBRAINZ_URL", server.Root().toUtf8());
+    const CEnvironmentScope cddb("OLLIVANE_CDDB_URL",
+                                 (server.Root() + QStringLiteral("/~cddb/cddb.cgi")).toUtf8());
+    const CEnvironmentScope email("OLLIVANE_CDDB_EMAIL", "tester@example.org");
+    TestDisc disc;
+    disc.tracks = {{.seconds = 2}, {.seconds = 2}, {.seconds = 2}};
+    Insert(QLatin1Char('D'), MakeDisc(disc, QStringLiteral("plain")));
+    ASSERT_TRUE(m_sandbox->Volumes().SaveSandbox());
+    Launch({QStringLiteral("--unattended")});
+    ASSERT_TRUE(Finished()) << m_output.toStdString();
+    EXPECT_EQ(m_process.exitCode(), 0) << m_output.toStdString();
+    EXPECT_EQ(Digests(Card()).size(), 3u) << m_output.toStdString();
+    EXPECT_FALSE(server.Requests().isEmpty()) << "the server was asked and took the connection";
+}
+
 // With --exit nobody is there to answer a message: a refusal at start-up is printed, answered and
 // ends the program with its status instead of waiting offscreen for ever.
 TEST_F(Program, WithExitARefusalAtStartUpIsPrintedAndEndsTheProgram) {

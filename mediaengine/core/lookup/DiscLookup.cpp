@@ -156,8 +156,9 @@ void CDiscLookup::Send() {
                          AsksMusicBrainz() ? QByteArray("application/json") : QByteArray("text/plain"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(3);
+    // The lookup's own timers end a request that runs out of time, and say so; this is a backstop.
     const qint64 left = AsksMusicBrainz() ? m_musicBrainzTimeout->remainingTime() : m_end.remainingTime();
-    request.setTransferTimeout(int(std::max<qint64>(1, left)));
+    request.setTransferTimeout(int(std::max<qint64>(1, left) + 1000));
     m_reply = m_network->get(request);
     // The body is read in one piece at the end; one that grows beyond the limit is given up.
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {

@@ -60,7 +60,7 @@ QByteArray CandidatesJson(const QList<DiscCandidate>& candidates) {
 // What cannot be read is left out: the names themselves stand without their candidates.
 QList<DiscCandidate> CandidatesFrom(const QByteArray& json) {
     QList<DiscCandidate> candidates;
-    for (const QJsonValue& value : QJsonDocument::fromJson(json).array()) {
+    for (const auto& value : QJsonDocument::fromJson(json).array()) {
         const QJsonObject object = value.toObject();
         const int service = object.value(QStringLiteral("service")).toInt(-1);
         const int match = object.value(QStringLiteral("match")).toInt(-1);

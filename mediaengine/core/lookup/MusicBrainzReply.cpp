@@ -19,7 +19,7 @@ QString Text(const QJsonObject& object, const char* key) {
 // "Artist A feat. Artist B": each credit's name and the phrase that joins it to the next.
 QString Credit(const QJsonValue& value) {
     QString text;
-    for (const QJsonValue& part : value.toArray()) {
+    for (const auto& part : value.toArray()) {
         const QJsonObject credit = part.toObject();
         QString name = Text(credit, "name");
         if (name.isEmpty()) {
@@ -49,7 +49,7 @@ qint64 Sector(const QJsonValue& value) {
 // offsets and its length differ, summed.
 qint64 TocDistance(const QJsonObject& medium, const DiscIds& disc) {
     qint64 best = kUnknownDistance;
-    for (const QJsonValue& value : medium.value(QLatin1String("discs")).toArray()) {
+    for (const auto& value : medium.value(QLatin1String("discs")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QJsonArray offsets = entry.value(QLatin1String("offsets")).toArray();
         if (offsets.size() != disc.offsets.size() || !entry.value(QLatin1String("sectors")).isDouble()) {
@@ -65,10 +65,10 @@ qint64 TocDistance(const QJsonObject& medium, const DiscIds& disc) {
 }
 
 QString ReleaseCountry(const QJsonObject& release) {
-    if (const QString country = Text(release, "country"); !country.isEmpty()) {
+    if (QString country = Text(release, "country"); !country.isEmpty()) {
         return country;
     }
-    for (const QJsonValue& event : release.value(QLatin1String("release-events")).toArray()) {
+    for (const auto& event : release.value(QLatin1String("release-events")).toArray()) {
         const QJsonArray codes = event.toObject()
                                      .value(QLatin1String("area"))
                                      .toObject()
@@ -100,7 +100,7 @@ DiscNames NamesOf(const QJsonObject& release, const QJsonObject& medium, int dis
     if (discCount > 1) {
         names.source += QStringLiteral(" disc %1/%2").arg(discNumber).arg(discCount);
     }
-    for (const QJsonValue& value : medium.value(QLatin1String("tracks")).toArray()) {
+    for (const auto& value : medium.value(QLatin1String("tracks")).toArray()) {
         const QJsonObject track = value.toObject();
         const QJsonObject recording = track.value(QLatin1String("recording")).toObject();
         TrackNames one;
@@ -137,7 +137,7 @@ MusicBrainzReply StubOf(const QJsonObject& root, const DiscIds& disc) {
     candidate.names.album = DiscNames::Clean(Text(root, "title"));
     candidate.names.albumArtist = DiscNames::Clean(Text(root, "artist"));
     candidate.names.source = QStringLiteral("MusicBrainz CD stub %1").arg(candidate.id);
-    for (const QJsonValue& value : tracks) {
+    for (const auto& value : tracks) {
         const QJsonObject track = value.toObject();
         QString artist = DiscNames::Clean(Text(track, "artist"));
         candidate.names.tracks.append({DiscNames::Clean(Text(track, "title")),
@@ -187,7 +187,7 @@ MusicBrainzReply MusicBrainzReply::Parse(const QByteArray& body, const DiscIds& 
     const int trackCount = disc.TrackCount();
     std::vector<Fit> fits;
     int wrongCount = 0;
-    for (const QJsonValue& value : releases.toArray()) {
+    for (const auto& value : releases.toArray()) {
         const QJsonObject release = value.toObject();
         const QJsonArray media = release.value(QLatin1String("media")).toArray();
         for (qsizetype m = 0; m < media.size(); ++m) {
