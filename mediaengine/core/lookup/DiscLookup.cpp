@@ -46,9 +46,11 @@ int MusicBrainzShareMs(int timeoutMs) {
 CDiscLookup::CDiscLookup(LookupSettings settings, ReleasePreference preference, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_preference(std::move(preference)),
       m_network(new QNetworkAccessManager(this)), m_deadline(new QTimer(this)),
-      m_musicBrainzTimeout(new QTimer(this)) {
+      m_musicBrainzTimeout(new QTimer(this)), m_sendLater(new QTimer(this)) {
     m_deadline->setSingleShot(true);
     m_musicBrainzTimeout->setSingleShot(true);
+    m_sendLater->setSingleShot(true);
+    connect(m_sendLater, &QTimer::timeout, this, &CDiscLookup::Send);
     connect(m_deadline, &QTimer::timeout, this, [this] {
         Abort();
         m_log << QStringLiteral("no answer within %1 ms").arg(m_settings.timeoutMs);
@@ -137,19 +139,13 @@ void CDiscLookup::SendLater(int delayMs) {
         Send();
         return;
     }
-    const int generation = ++m_generation;
-    QTimer::singleShot(wait, this, [this, generation] {
-        if (generation == m_generation) {
-            Send();
-        }
-    });
+    m_sendLater->start(wait);
 }
 
 void CDiscLookup::Send() {
     if (m_finished) {
         return;
     }
-    ++m_generation;
     QNetworkRequest request(m_url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_settings.userAgent);
     request.setRawHeader("Accept",
@@ -173,7 +169,7 @@ void CDiscLookup::Send() {
 }
 
 void CDiscLookup::Abort() {
-    ++m_generation;
+    m_sendLater->stop();
     if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
         reply->disconnect(this);
         reply->abort();

@@ -60,13 +60,13 @@ private:
     QNetworkAccessManager* m_network;
     QTimer* m_deadline;           // the whole lookup
     QTimer* m_musicBrainzTimeout; // MusicBrainz's share of it
+    QTimer* m_sendLater;          // the next request, after the service's rate or a 503's delay
     QDeadlineTimer m_end;
     QNetworkReply* m_reply = nullptr;
     DiscIds m_ids;
     Done m_done;
     Step m_step = Step::MusicBrainzId;
     QUrl m_url;
-    int m_generation = 0; // a request sent later belongs to the step it was made for
     bool m_retried = false;
     QStringList m_log;
     std::optional<DiscCandidate> m_stub;

@@ -51,10 +51,8 @@ void CLookupThread::Stop() {
     // thread's loop ends. Nothing waits on the network, so this takes a moment; should a `done`
     // still hold the thread (a database another process holds), the caller is not held longer
     // than kStopMs: the thread is left to end on its own, and reports nothing.
-    QMetaObject::invokeMethod(home, [home] {
-        delete home;
-        QThread::currentThread()->quit();
-    });
+    QObject::connect(home, &QObject::destroyed, m_thread.get(), &QThread::quit, Qt::DirectConnection);
+    home->deleteLater();
     if (!m_thread->wait(QDeadlineTimer(kStopMs))) {
         qCWarning(lcMediaEngine).noquote()
             << "disc lookup: the lookup thread did not end within" << kStopMs << "ms; left to end on its own";
