@@ -253,7 +253,7 @@ TEST_F(RipAhead, ADiscSwappedDuringTheRipAheadIsNeverTakenForTheOther) {
     TestDisc layout;
     layout.album = QStringLiteral("同じ形");
     for (int i = 0; i < 6; ++i) {
-        layout.tracks.append({.seconds = 3, .title = QStringLiteral("曲%1").arg(i + 1)});
+        layout.tracks.append({.seconds = 6, .title = QStringLiteral("曲%1").arg(i + 1)});
     }
     const QString disc = MakeDisc(layout, QStringLiteral("shared"));
     const QString cue = HostOf(disc);
@@ -261,6 +261,7 @@ TEST_F(RipAhead, ADiscSwappedDuringTheRipAheadIsNeverTakenForTheOther) {
     ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
     const QByteArray discA = bin.readAll();
     bin.close();
+    const QMap<int, QByteArray> fromA = RipFromDisc(cue);
     ScrambleAudio(cue, -1);
     const QMap<int, QByteArray> fromB = RipFromDisc(cue);
     ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
@@ -277,8 +278,12 @@ TEST_F(RipAhead, ADiscSwappedDuringTheRipAheadIsNeverTakenForTheOther) {
     CreatePlayer();
     ASSERT_TRUE(Test()->IsRippingAhead());
     ASSERT_TRUE(PumpUntil([&] { return !CachedFiles().isEmpty() || !Test()->IsRippingAhead(); }));
-    // Swapped: out, and in again with the other disc, while the rip ahead goes on.
+    ASSERT_TRUE(Test()->IsRippingAhead()) << "the swap is to come while A is read";
+    // Swapped while the rip ahead goes on: the drive reads B before it tells anyone, long enough
+    // for the track being read to end.
+    const qsizetype before = CachedFiles().size();
     put(discB);
+    ASSERT_TRUE(PumpUntil([&] { return CachedFiles().size() > before || !Test()->IsRippingAhead(); }));
     TakeOut(QLatin1Char('D'));
     ASSERT_EQ(Test()->CheckMedia(), S_OK);
     Insert(QLatin1Char('D'), disc);
@@ -290,6 +295,26 @@ TEST_F(RipAhead, ADiscSwappedDuringTheRipAheadIsNeverTakenForTheOther) {
     ASSERT_EQ(files.size(), 6);
     for (int track = 1; track <= 6; ++track) {
         EXPECT_EQ(AudioOf(files[track]), fromB[track]) << "track " << track << " is B's";
+    }
+
+    // A back in the same file: what the rip ahead kept of it, the track it was reading when B
+    // came included, is A's alone.
+    put(discA);
+    TakeOut(QLatin1Char('D'));
+    ASSERT_EQ(Test()->CheckMedia(), S_OK);
+    Insert(QLatin1Char('D'), disc);
+    ASSERT_EQ(Test()->CheckMedia(), S_OK);
+    // B's rips are still in the library, as during a job's copy: the rip ahead waits for them to
+    // go, or ten minutes.
+    EXPECT_TRUE(Test()->IsRippingAhead());
+    m_loop.Advance(10 * 60 * 1000);
+    ASSERT_TRUE(WaitForRipAheadEnd());
+    SetRipPreferences(QStringLiteral("C:\\Users\\user\\Music\\again"));
+    StartRip();
+    const QStringList again = FilesBelow(Host(QStringLiteral("C:\\Users\\user\\Music\\again")));
+    ASSERT_EQ(again.size(), 6);
+    for (int track = 1; track <= 6; ++track) {
+        EXPECT_EQ(AudioOf(again[track - 1]), fromA[track]) << "track " << track << " is A's";
     }
 }
 
