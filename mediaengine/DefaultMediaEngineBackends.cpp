@@ -11,7 +11,6 @@ public:
         : m_job(request, callbacks, faults) {}
     void Start() override { m_job.Start(); }
     void Stop() override { m_job.Stop(); }
-    void FinishBegun() override { m_job.FinishBegun(); }
     bool Wait(int timeoutMs) override { return m_job.Wait(timeoutMs); }
 
 private:

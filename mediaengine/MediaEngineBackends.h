@@ -16,8 +16,6 @@ public:
     virtual ~IRipRun() = default; // stops and joins
     virtual void Start() = 0;
     virtual void Stop() = 0;
-    // Ends the rip once the tracks it has begun are done: it begins no other. Safe from any thread.
-    virtual void FinishBegun() {}
     // Waits until the rip has made its last call; false when `timeoutMs` passed first. Any thread.
     virtual bool Wait(int timeoutMs) { return timeoutMs >= 0; }
 };

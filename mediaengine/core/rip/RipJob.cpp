@@ -75,7 +75,6 @@ struct RipState {
     mutable std::condition_variable changed;
     bool running = false;
     std::atomic<int> nextSlot{0};
-    std::atomic<int> readingSlot{0};
 
     void Run();
     void ReadTracks(CDiscReader& reader);
@@ -149,11 +148,6 @@ void CRipJob::Stop() {
     state.stopRequested = true;
     state.reporter->Stop();
     state.queue->StopFrom(0);
-}
-
-void CRipJob::FinishBegun() {
-    RipState& state = *m_impl->state;
-    state.queue->StopFrom(state.readingSlot + 1);
 }
 
 bool CRipJob::IsRunning() const {
@@ -287,7 +281,6 @@ void RipState::WaitWhileHeld() const {
 
 void RipState::ReadTracks(CDiscReader& reader) {
     for (int slot = 0; slot < int(layouts.size()); ++slot) {
-        readingSlot = slot;
         if (queue->IsStopped(slot)) {
             return;
         }

@@ -19,8 +19,7 @@ public:
 
     void Start();
     void Stop();
-    // Lets the tracks already begun (read or encoded) end; begins no other. Any thread.
-    void FinishBegun();
+
     bool IsRunning() const;
     // Waits until the rip has made its last call; false when `timeoutMs` passed first (-1: no limit).
     bool Wait(int timeoutMs = -1) const;

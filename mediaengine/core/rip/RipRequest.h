@@ -39,8 +39,9 @@ struct RipRequest {
     // drive under the same encoder settings, whole and unchanged, is taken from there with this
     // rip's tags instead of being read again.
     std::shared_ptr<CRipAheadCache> cache;
-    // Called first on the rip's thread: returns once a rip ahead of this disc has ended (or `stop`
-    // is set), so the disc is never read twice at once and what it finished is taken.
+    // Called first on the rip's thread: returns once a rip ahead of this disc, stopped for this rip,
+    // has ended (or `stop` is set, or a moment passed), so the disc is not read twice at once and
+    // every track it finished is taken.
     std::function<void(const std::atomic<bool>& stop)> joinAhead;
 
     // This rip is a rip ahead: the audio of each track, untagged, goes into `cache` under

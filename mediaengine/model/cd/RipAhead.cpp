@@ -13,6 +13,9 @@
 
 namespace {
 
+// How long the user's rip waits for a stopped rip ahead to let go of the disc.
+constexpr int kJoinWaitMs = 2000;
+
 QString IdentityOf(const CCdDisc& disc) {
     return CRipAheadCache::DiscIdentity(disc.Source(), disc.Info());
 }
@@ -129,12 +132,15 @@ void CRipAhead::UserRipStarting(const std::shared_ptr<CCdDisc>& disc, RipRequest
         return !other || IdentityOf(*other) == identity;
     });
     if (m_run && m_run->identity == identity) {
+        // Its finished tracks are taken; the one it is at is the user's rip's to read, at the
+        // user's priority: a rip ahead at the lowest priority may crawl on a busy machine, and the
+        // window counts a rip that shows no progress for half a minute as stalled.
         m_run->joined = true;
-        m_run->hold->Set(false);
-        m_run->rip->FinishBegun();
+        m_run->rip->Stop();
         const std::shared_ptr<IRipRun> rip = m_run->rip;
         request->joinAhead = [rip](const std::atomic<bool>& stop) {
-            while (!rip->Wait(50) && !stop) {
+            // The disc is read by one rip at a time, but never waited for long.
+            for (int waited = 0; waited < kJoinWaitMs && !stop && !rip->Wait(50); waited += 50) {
             }
         };
     }

@@ -6,8 +6,8 @@
 // It runs only when the player's preferences are set to rip MP3 (as the program sets them) and
 // the setting allows it; one disc at a time, one encoder at the lowest priority. While the user's
 // own rip runs, and afterwards until that rip's files have left the library again (the program's
-// copy and clean-up), a rip ahead of another disc is held; one of the same disc finishes the tracks
-// it has begun and ends, and the user's rip takes what it made. A read error is no error to anyone:
+// copy and clean-up), a rip ahead of another disc is held; one of the same disc stops, and the
+// user's rip takes the tracks it finished and reads the rest. A read error is no error to anyone:
 // that track is simply not cached.
 //
 // A disc's files go a while after it left the drive (unless it came back), all of them when the
@@ -73,7 +73,7 @@ private:
         QString identity;
         std::shared_ptr<CRipHold> hold;
         std::shared_ptr<IRipRun> rip;
-        bool joined = false; // the user's rip waits for it: never held
+        bool joined = false; // the user's rip took it over: never held
         unsigned serial = 0;
     };
 
