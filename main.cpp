@@ -9,6 +9,7 @@
 //   --unattended             press 転送 once the window is ready, answer every message, print what
 //                            happened and end; exit status 0 only when the card holds the tracks
 //   --timeout SECONDS        how long the unattended run waits for a job to end (600)
+//   --press-after SECONDS    the unattended run presses 転送 this long after the window is ready (0)
 
 #include "app/QuendaApp.h"
 #include "controller/QuendaDlg.h"
@@ -94,12 +95,23 @@ int main(int argc, char** argv) {
                                      QStringLiteral("With --unattended: give up (status 1) when no job has "
                                                     "ended after SECONDS (600)."),
                                      QStringLiteral("SECONDS"), QStringLiteral("600"));
-    parser.addOptions({demo, sandboxDir, screenshot, exitAfter, unattendedRun, timeout});
+    const QCommandLineOption pressAfter(
+        QStringLiteral("press-after"),
+        QStringLiteral("With --unattended: press 転送 SECONDS after the window is ready, as a user who "
+                       "ticks tracks first (0)."),
+        QStringLiteral("SECONDS"), QStringLiteral("0"));
+    parser.addOptions({demo, sandboxDir, screenshot, exitAfter, unattendedRun, timeout, pressAfter});
     parser.process(app);
     bool timeoutOk = false;
     const int timeoutSeconds = parser.value(timeout).toInt(&timeoutOk);
     if (!timeoutOk || timeoutSeconds <= 0 || timeoutSeconds > 86400) {
         std::fprintf(stderr, "ollivane: --timeout takes a number of seconds from 1 to 86400\n");
+        return 2;
+    }
+    bool pressAfterOk = false;
+    const int pressAfterSeconds = parser.value(pressAfter).toInt(&pressAfterOk);
+    if (!pressAfterOk || pressAfterSeconds < 0 || pressAfterSeconds >= timeoutSeconds) {
+        std::fprintf(stderr, "ollivane: --press-after takes a number of seconds from 0 to below --timeout\n");
         return 2;
     }
 
@@ -196,8 +208,8 @@ int main(int argc, char** argv) {
 
     CQuendaApp quendaApp;
     if (isUnattended) {
-        quendaApp.SetMainWindowHook([&unattended, timeoutSeconds](CQuendaDlg& dialog) {
-            unattended.Attach(dialog, timeoutSeconds * 1000);
+        quendaApp.SetMainWindowHook([&unattended, timeoutSeconds, pressAfterSeconds](CQuendaDlg& dialog) {
+            unattended.Attach(dialog, timeoutSeconds * 1000, pressAfterSeconds * 1000);
         });
     } else if (parser.isSet(screenshot) || parser.isSet(exitAfter)) {
         const QString file = parser.value(screenshot);

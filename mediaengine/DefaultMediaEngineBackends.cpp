@@ -11,6 +11,7 @@ public:
         : m_job(request, callbacks, faults) {}
     void Start() override { m_job.Start(); }
     void Stop() override { m_job.Stop(); }
+    bool Wait(int timeoutMs) override { return m_job.Wait(timeoutMs); }
 
 private:
     CRipJob m_job;

@@ -16,6 +16,8 @@ public:
     virtual ~IRipRun() = default; // stops and joins
     virtual void Start() = 0;
     virtual void Stop() = 0;
+    // Waits until the rip has made its last call; false when `timeoutMs` passed first. Any thread.
+    virtual bool Wait(int timeoutMs) { return timeoutMs >= 0; }
 };
 
 struct MediaEngineBackends {

@@ -25,6 +25,8 @@ public:
     virtual HRESULT RaiseDeviceSyncError(const QString& deviceId, const QString& mediaUrl) = 0;
     // A rip is running.
     virtual bool IsRipping() const = 0;
+    // A rip ahead (into the engine's cache, see EngineConfig) is running.
+    virtual bool IsRippingAhead() const = 0;
     // The site reported the service type "Remote".
     virtual bool IsRemote() const = 0;
     // Why the library could not be opened; empty when it is open.

@@ -10,3 +10,9 @@ QString DefaultMediaEngineDir() {
     }
     return base + QStringLiteral("/Ollivane/engine");
 }
+
+bool RipAheadAllowedByEnvironment() {
+    const QString value = qEnvironmentVariable("OLLIVANE_RIP_AHEAD").trimmed().toLower();
+    return value != QLatin1String("0") && value != QLatin1String("off") && value != QLatin1String("no") &&
+           value != QLatin1String("false");
+}

@@ -20,9 +20,18 @@ struct MediaEngineConfig {
     MediaEngineBackends backends;
     // Where discs are looked up; empty: the public services, or those the environment names.
     std::optional<LookupSettings> lookup;
+    // A disc is ripped into a cache of the engine's own as soon as it arrives, when the player's
+    // preferences are set to rip MP3, so that a rip asked for later only tags what is there.
+    // OLLIVANE_RIP_AHEAD=0 in the environment turns it off whatever this says.
+    bool ripAhead = true;
+    // The most audio that cache keeps, of all discs together.
+    qint64 ripAheadLimitBytes = 1024LL * 1024 * 1024;
 };
 
 inline constexpr unsigned kMediaPollMs = 1000;
 
 // The host's engine folder: "<user data folder>/Ollivane/engine".
 QString DefaultMediaEngineDir();
+// Whether the environment lets the engine rip ahead (OLLIVANE_RIP_AHEAD, on unless "0", "off",
+// "no" or "false").
+bool RipAheadAllowedByEnvironment();

@@ -50,9 +50,10 @@ int CUnattendedRun::RunModal(const QString& name, const std::function<int()>& ru
     return m_inner ? m_inner->RunModal(name, run) : run();
 }
 
-void CUnattendedRun::Attach(CQuendaDlg& dialog, int timeoutMs) {
+void CUnattendedRun::Attach(CQuendaDlg& dialog, int timeoutMs, int pressAfterMs) {
     m_dialog = &dialog;
     m_timeoutMs = timeoutMs;
+    m_pressAfterMs = pressAfterMs;
     m_clock.start();
     dialog.JobLog().SetMarkHandler([this](const CJobLog::Mark& mark) {
         if (mark.what == QLatin1String("transfer")) {
@@ -102,7 +103,8 @@ void CUnattendedRun::Look() {
     // With auto-sync on, the window's own countdown starts the job; Transfer is pressed only when
     // it has not within a while.
     const bool autoSync = m_dialog->Settings().AutoSync(true) != 0;
-    if (!m_pressed && ready && (!autoSync || m_readySince.elapsed() > kAutoStartGraceMs)) {
+    if (!m_pressed && ready && m_readySince.elapsed() >= m_pressAfterMs &&
+        (!autoSync || m_readySince.elapsed() > kAutoStartGraceMs)) {
         m_pressed = true;
         Print(QStringLiteral("unattended: the window is ready after %1; pressing 転送")
                   .arg(Seconds(m_clock.elapsed())));

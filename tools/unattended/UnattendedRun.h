@@ -30,8 +30,9 @@ public:
     CUnattendedRun(const CUnattendedRun&) = delete;
     CUnattendedRun& operator=(const CUnattendedRun&) = delete;
 
-    // Watches the window from its start; gives up after timeoutMs without an ended job.
-    void Attach(CQuendaDlg& dialog, int timeoutMs = 600000);
+    // Watches the window from its start; presses Transfer pressAfterMs after the window is ready;
+    // gives up after timeoutMs without an ended job.
+    void Attach(CQuendaDlg& dialog, int timeoutMs = 600000, int pressAfterMs = 0);
     // 0 when the card holds the ticked tracks after a job that ended well; 1 otherwise.
     int Result() const { return m_result; }
 
@@ -62,6 +63,7 @@ private:
     QElapsedTimer m_toldAt;
     QString m_told;
     int m_timeoutMs = 0;
+    int m_pressAfterMs = 0;
     bool m_pressed = false;
     bool m_reported = false;
     int m_result = 1;

@@ -50,12 +50,14 @@ HRESULT CRipPreferenceReader::Read(RipPreferences* prefs, bool create) {
     std::optional<QString> detail;
     std::optional<QString> separator;
     std::optional<DWORD> rate;
+    std::optional<DWORD> mp3;
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, kPreferences, 0, KEY_READ, &key) == ERROR_SUCCESS) {
         folder = ReadText(key, QStringLiteral("CDRecordPath"));
         detail = ReadText(key, QStringLiteral("CDRecordFileDetail"));
         separator = ReadText(key, QStringLiteral("CDRecordFileSeparator"));
         rate = ReadNumber(key, QStringLiteral("MP3RecordRate"));
+        mp3 = ReadNumber(key, QStringLiteral("CDRecordMP3"));
         RegCloseKey(key);
     }
     QString winFolder = folder.value_or(QString());
@@ -79,5 +81,6 @@ HRESULT CRipPreferenceReader::Read(RipPreferences* prefs, bool create) {
     prefs->fileDetail = detail.value_or(CFirstStartPreferences::FileDetail());
     prefs->separator = separator.value_or(CFirstStartPreferences::Separator());
     prefs->bitrate = rate && *rate > 0 ? int(*rate) : CFirstStartPreferences::kMp3Rate;
+    prefs->mp3 = mp3 && *mp3 == 1;
     return S_OK;
 }

@@ -2,7 +2,7 @@
 // The player's rip preferences, read from the registry each time a rip starts (so a preference the
 // program has just overridden takes effect): HKCU\Software\Microsoft\MediaPlayer\Preferences,
 // "CDRecordPath" (a Windows folder, the user's music folder when missing), "CDRecordFileDetail",
-// "CDRecordFileSeparator" and "MP3RecordRate" (bits per second).
+// "CDRecordFileSeparator", "MP3RecordRate" (bits per second) and "CDRecordMP3".
 
 #include "mediaengine/core/rip/RipRequest.h"
 #include "platform/win/WinTypes.h"

@@ -3,7 +3,8 @@
 // (ID3v2, Japanese intact) and names each file after the preferences, below
 // <record folder>/<artist>/<album>/. One thread reads the disc in order while tracks are encoded
 // side by side on every core; results are reported in disc order (see RipCallbacks). Stop ends it
-// early and leaves no partial file.
+// early and leaves no partial file. Tracks ripped ahead are taken from the request's cache instead
+// of the disc; a rip ahead itself writes untagged audio into that cache (see RipRequest).
 
 #include "mediaengine/core/rip/RipRequest.h"
 
@@ -18,6 +19,7 @@ public:
 
     void Start();
     void Stop();
+
     bool IsRunning() const;
     // Waits until the rip has made its last call; false when `timeoutMs` passed first (-1: no limit).
     bool Wait(int timeoutMs = -1) const;

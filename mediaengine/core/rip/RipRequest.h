@@ -6,7 +6,12 @@
 
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
+
+class CRipAheadCache;
+class CRipHold;
 
 struct RipPreferences {
     QString recordFolder; // host path of "CDRecordPath"
@@ -16,6 +21,8 @@ struct RipPreferences {
     // Length of "CDRecordPath" as the program writes it (a Windows path). Names are shortened so a
     // whole file path stays within MAX_PATH; 0 takes the length of recordFolder instead.
     int windowsFolderLength = 0;
+    // "CDRecordMP3" is 1: the player is set to rip to MP3, as the program sets it for a run.
+    bool mp3 = false;
 };
 
 struct RipRequest {
@@ -27,6 +34,22 @@ struct RipRequest {
     int encoders = 0;
     // Audio read ahead of the encoders, in bytes; 0 takes the default (64 MiB).
     qint64 readAheadBytes = 0;
+
+    // Audio ripped ahead of this rip. A track whose audio is there, made from the disc now in the
+    // drive under the same encoder settings, whole and unchanged, is taken from there with this
+    // rip's tags instead of being read again.
+    std::shared_ptr<CRipAheadCache> cache;
+    // Called first on the rip's thread: returns once a rip ahead of this disc, stopped for this rip,
+    // has ended (or `stop` is set, or a moment passed), so the disc is not read twice at once and
+    // every track it finished is taken.
+    std::function<void(const std::atomic<bool>& stop)> joinAhead;
+
+    // This rip is a rip ahead: the audio of each track, untagged, goes into `cache` under
+    // `aheadDisc` (CRipAheadCache::DiscIdentity of the disc as it was read), with one encoder at the
+    // system's lowest priority, waiting while `hold` is held.
+    bool ahead = false;
+    QString aheadDisc;
+    std::shared_ptr<CRipHold> hold;
 };
 
 // Progress of a rip. Called on the rip's worker threads, one call at a time and in track order, as

@@ -14,6 +14,15 @@ bool CTrackEncoder::Begin(const QString& targetFile, const TrackTags& tags, int 
     return true;
 }
 
+bool CTrackEncoder::BeginUntagged(const QString& targetFile, int bitsPerSecond, QString* error) {
+    if (!m_encoder.Init(bitsPerSecond, error) || !m_writer.Open(targetFile, error)) {
+        return false;
+    }
+    m_writer.SetDurable(false);
+    m_audioOffset = 0;
+    return true;
+}
+
 bool CTrackEncoder::Feed(const QByteArray& pcm, QString* error) {
     m_mp3.clear();
     if (!m_encoder.Encode(pcm, &m_mp3, error) || !m_writer.Write(m_mp3, error)) {

@@ -11,6 +11,8 @@
 class CTrackEncoder {
 public:
     bool Begin(const QString& targetFile, const TrackTags& tags, int bitsPerSecond, QString* error);
+    // The audio alone, for a cache that checks its files itself: no tag, and no flush to the disk.
+    bool BeginUntagged(const QString& targetFile, int bitsPerSecond, QString* error);
     // 16-bit little-endian stereo samples at 44.1 kHz.
     bool Feed(const QByteArray& pcm, QString* error);
     // Completes the file's content; `bytes` is its size.

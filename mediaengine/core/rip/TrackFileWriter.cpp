@@ -225,7 +225,7 @@ bool CTrackFileWriter::Flush(QString* error) {
         *error = QStringLiteral("no file is being written");
         return false;
     }
-    if (::fsync(m_fd) != 0) {
+    if (m_durable && ::fsync(m_fd) != 0) {
         *error = QStringLiteral("cannot write %1: %2").arg(m_finalPath, Reason(errno));
         Discard();
         return false;

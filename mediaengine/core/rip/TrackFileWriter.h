@@ -26,6 +26,9 @@ public:
     bool Write(const QByteArray& bytes, QString* error);
     // Overwrites bytes already written.
     bool WriteAt(qint64 offset, const QByteArray& bytes, QString* error);
+    // Whether Flush and Commit wait for the data to reach the disk (the default). A cache whose
+    // files are checked when they are read need not.
+    void SetDurable(bool durable) { m_durable = durable; }
     // Flushes the data to the disk (a full disk may only show here); the file stays temporary.
     bool Flush(QString* error);
     // Flushes the data to the disk and gives the file its final name, or the next free one.
@@ -48,4 +51,5 @@ private:
     QString m_finalPath;
     QString m_tempPath;
     qint64 m_size = 0;
+    bool m_durable = true;
 };

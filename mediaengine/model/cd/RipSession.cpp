@@ -187,7 +187,8 @@ void CRipSession::Done(int track, const QString& hostFile, qint64 bytes) {
     if (FromHostPath(hostFile, &url) != ERROR_SUCCESS) {
         url = QDir::toNativeSeparators(hostFile);
     }
-    if (!info.exists() || !library || FAILED(library->Put(url, attributes, nullptr))) {
+    qint64 id = 0;
+    if (!info.exists() || !library || FAILED(library->Put(url, attributes, &id))) {
         // A file the library cannot hold would be lost to the program: take it away again.
         QFile::remove(hostFile);
         qCWarning(lcMediaEngine).noquote()
@@ -195,6 +196,7 @@ void CRipSession::Done(int track, const QString& hostFile, qint64 bytes) {
         Report(position, engine_text::kRipFailed);
         return;
     }
+    m_entries.append(id);
     m_percent.insert(position, 100);
     Report(position, engine_text::Ripped());
     m_events->Fire([](IEngineEvents& events) { events.FireMediaCollectionChange(); });

@@ -40,6 +40,10 @@ public:
     bool Running() const { return m_running; }
     QChar Letter() const;
     const RipRequest& Request() const { return m_request; }
+    // Before Start: what the rip is asked, for the service that adds the audio ripped ahead.
+    RipRequest* MutableRequest() { return &m_request; }
+    // The library entries this rip made.
+    const QList<qint64>& Entries() const { return m_entries; }
 
 private:
     void Progress(int track, int percent);
@@ -59,4 +63,5 @@ private:
     bool m_running = false;
     bool m_discGone = false;
     QMap<int, int> m_percent; // position -> last percent reported
+    QList<qint64> m_entries;
 };

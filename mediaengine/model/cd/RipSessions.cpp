@@ -4,6 +4,7 @@
 #include "mediaengine/core/config/RipPreferenceReader.h"
 #include "mediaengine/core/rip/TrackFileWriter.h"
 #include "mediaengine/model/cd/CdPlaylist.h"
+#include "mediaengine/model/cd/RipAhead.h"
 #include "mediaengine/model/cd/RipSession.h"
 #include "mediaengine/model/library/EngineLibrary.h"
 
@@ -80,7 +81,14 @@ HRESULT CRipSessions::Start(const ComPtr<CCdPlaylist>& playlist, bool selectedOn
     };
     auto session = std::make_shared<CRipSession>(m_context.events, m_library, playlist, positions,
                                                  preferences, std::move(ended));
+    const std::shared_ptr<CRipAhead> ripAhead = m_ripAhead.lock();
+    if (ripAhead) {
+        ripAhead->UserRipStarting(disc, session->MutableRequest());
+    }
     if (const HRESULT hr = session->Start(m_backends, m_context.faults->Get(), m_context.loop); FAILED(hr)) {
+        if (ripAhead) {
+            ripAhead->UserRipEnded({});
+        }
         return hr;
     }
     m_rip = session;
@@ -108,6 +116,9 @@ void CRipSessions::DiscGone(QChar letter) {
 }
 
 void CRipSessions::Ended(CRipSession* session) {
+    if (const auto ripAhead = m_ripAhead.lock()) {
+        ripAhead->UserRipEnded(session->Entries());
+    }
     // Let the workers go on a later turn: this runs inside the session's own report.
     RunLater(m_context.loop, weak_from_this(), [session](CRipSessions& self) {
         if (self.m_rip.get() == session && !session->Running()) {

@@ -11,6 +11,7 @@
 
 class CCdPlaylist;
 class CEngineLibrary;
+class CRipAhead;
 class CRipSession;
 
 class CRipSessions : public std::enable_shared_from_this<CRipSessions> {
@@ -34,6 +35,8 @@ public:
     void SweepAbandonedFiles();
     // Stops and joins the running rip.
     void Shutdown();
+    // Where the audio ripped ahead comes from; a rip tells it when it starts and ends.
+    void SetRipAhead(std::weak_ptr<CRipAhead> ripAhead) { m_ripAhead = std::move(ripAhead); }
 
 private:
     void Ended(CRipSession* session);
@@ -42,4 +45,5 @@ private:
     MediaEngineBackends m_backends;
     std::shared_ptr<CEngineLibrary> m_library;
     std::shared_ptr<CRipSession> m_rip;
+    std::weak_ptr<CRipAhead> m_ripAhead;
 };

@@ -4,6 +4,7 @@
 #include "mediaengine/core/RunLater.h"
 #include "mediaengine/model/cd/CdDrives.h"
 #include "mediaengine/model/cd/DiscNamer.h"
+#include "mediaengine/model/cd/RipAhead.h"
 #include "mediaengine/model/cd/RipSessions.h"
 #include "mediaengine/model/devices/Devices.h"
 #include "mediaengine/model/library/EngineLibrary.h"
@@ -27,6 +28,12 @@ CEngine::CEngine(MediaEngineConfig config) : m_config(std::move(config)) {
     m_library = std::make_shared<CEngineLibrary>(m_context);
     m_devices = std::make_shared<CDevices>(m_context, QDir(dir).filePath(QStringLiteral("devices.ini")));
     m_rips = std::make_shared<CRipSessions>(m_context, m_config.backends, m_library);
+    CRipAhead::Settings ahead;
+    ahead.enabled = m_config.ripAhead && RipAheadAllowedByEnvironment();
+    ahead.limitBytes = m_config.ripAheadLimitBytes;
+    m_ripAhead = std::make_shared<CRipAhead>(m_context, m_config.backends, m_library,
+                                             QDir(dir).filePath(QStringLiteral("ripahead")), ahead);
+    m_rips->SetRipAhead(m_ripAhead);
     m_drives = std::make_shared<CCdDrives>(m_context, m_config.backends.readDisc);
     m_namer =
         std::make_shared<CDiscNamer>(m_context, m_config.lookup.value_or(LookupSettings::FromEnvironment()));
@@ -49,11 +56,15 @@ void CEngine::Start() {
     m_started = true;
     // The services know nothing of one another: what one must tell another goes through here.
     const std::weak_ptr<CRipSessions> rips = m_rips;
+    const std::weak_ptr<CRipAhead> ripAhead = m_ripAhead;
     const std::weak_ptr<CEngine> engine = weak_from_this();
     IMessageLoop* loop = m_context.loop;
     m_drives->SetCallbacks(
-        [rips](QChar letter) {
+        [rips, ripAhead](QChar letter) {
             if (const auto alive = rips.lock()) {
+                alive->DiscGone(letter);
+            }
+            if (const auto alive = ripAhead.lock()) {
                 alive->DiscGone(letter);
             }
         },
@@ -71,12 +82,16 @@ void CEngine::Start() {
             alive->DiscRenamed(disc);
         }
     });
-    m_drives->SetDiscArrived([namer](const std::shared_ptr<CCdDisc>& disc) {
+    m_drives->SetDiscArrived([namer, ripAhead](const std::shared_ptr<CCdDisc>& disc) {
         if (const auto alive = namer.lock()) {
+            alive->DiscArrived(disc);
+        }
+        if (const auto alive = ripAhead.lock()) {
             alive->DiscArrived(disc);
         }
     });
     m_rips->SweepAbandonedFiles();
+    m_ripAhead->Start();
     m_devices->Start();
     m_drives->Start();
 
@@ -99,6 +114,7 @@ void CEngine::Shutdown() {
     m_drives->SetCallbacks({}, {});
     m_drives->Shutdown();
     m_rips->Shutdown();
+    m_ripAhead->Shutdown(); // after the rip that may wait for it; deletes the cache
     m_devices->Shutdown();
     if (m_pollWindow) {
         if (m_context.loop) {
@@ -119,6 +135,7 @@ LRESULT CEngine::WindowProc(HWND, UINT message, WPARAM wParam, LPARAM) {
         if (self && !m_stopped) {
             CheckMedia();
             m_library->RunDeletions();
+            m_ripAhead->Tick();
         }
     }
     return 0;

@@ -18,6 +18,7 @@ class CCdDrives;
 class CDevices;
 class CDiscNamer;
 class CEngineLibrary;
+class CRipAhead;
 class CRipSessions;
 
 class CEngine : public std::enable_shared_from_this<CEngine>, public IWindowProc {
@@ -45,6 +46,7 @@ public:
     const std::shared_ptr<CEngineLibrary>& Library() const { return m_library; }
     const std::shared_ptr<CDevices>& Devices() const { return m_devices; }
     const std::shared_ptr<CRipSessions>& Rips() const { return m_rips; }
+    const std::shared_ptr<CRipAhead>& RipAhead() const { return m_ripAhead; }
 
     // Compares the drives and devices.ini with what was seen last, and tells what changed. Never
     // runs inside itself: asked again while it tells what changed (a sink's nested loop runs the
@@ -62,6 +64,7 @@ private:
     std::shared_ptr<CEngineLibrary> m_library;
     std::shared_ptr<CDevices> m_devices;
     std::shared_ptr<CRipSessions> m_rips;
+    std::shared_ptr<CRipAhead> m_ripAhead;
     std::shared_ptr<CCdDrives> m_drives;
     std::shared_ptr<CDiscNamer> m_namer;
     bool m_remote = false;

@@ -5,6 +5,7 @@
 #include "mediaengine/model/cd/CdDrives.h"
 #include "mediaengine/model/cd/CdPlaylist.h"
 #include "mediaengine/model/cd/CdromCollection.h"
+#include "mediaengine/model/cd/RipAhead.h"
 #include "mediaengine/model/cd/RipSessions.h"
 #include "mediaengine/model/devices/Devices.h"
 #include "mediaengine/model/library/EngineLibrary.h"
@@ -289,6 +290,10 @@ HRESULT CPlayer::SetDeviceSyncState(const QString& deviceId, long state) {
 
 HRESULT CPlayer::RaiseDeviceSyncError(const QString& deviceId, const QString& mediaUrl) {
     return m_engine->RaiseDeviceSyncError(deviceId, mediaUrl);
+}
+
+bool CPlayer::IsRippingAhead() const {
+    return m_engine->RipAhead()->IsRipping();
 }
 
 bool CPlayer::IsRipping() const {

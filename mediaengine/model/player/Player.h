@@ -79,6 +79,7 @@ public:
     HRESULT SetDeviceSyncState(const QString& deviceId, long state) override;
     HRESULT RaiseDeviceSyncError(const QString& deviceId, const QString& mediaUrl) override;
     bool IsRipping() const override;
+    bool IsRippingAhead() const override;
     bool IsRemote() const override;
     QString LibraryError() const override;
     int PendingDeletions() const override;

@@ -22,6 +22,9 @@ void CEngineFixture::SetUp() {
     m_scope = std::make_unique<CPlatformScope>(services);
     m_config.engineDir = m_sandbox->EngineDir();
     m_config.backends = DefaultMediaEngineBackends();
+    // A rip ahead would encode every disc a test puts in, on cores the suite shares; the tests of
+    // ripping ahead turn it on.
+    m_config.ripAhead = false;
     m_main = m_windows.Create(
         {.title = QStringLiteral("Ollivane"), .visible = true, .client = RECT{0, 0, 640, 480}});
     SetRipPreferences(QStringLiteral("C:\\Users\\user\\Music"));
