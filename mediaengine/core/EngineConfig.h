@@ -7,7 +7,10 @@
 #include "mediaengine/core/lookup/LookupSettings.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+struct LookupResult;
 
 struct MediaEngineConfig {
     // Folder of the engine's data; created when missing.
@@ -20,6 +23,8 @@ struct MediaEngineConfig {
     MediaEngineBackends backends;
     // Where discs are looked up; empty: the public services, or those the environment names.
     std::optional<LookupSettings> lookup;
+    // Tests: changes each lookup answer before the engine takes it in (to offer several candidates).
+    std::function<void(LookupResult&)> answerHook;
 };
 
 inline constexpr unsigned kMediaPollMs = 1000;
