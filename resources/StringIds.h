@@ -78,6 +78,21 @@ inline constexpr UINT IDS_EARLIER_RIPS_KEPT = 1410;
 // Album name dialog
 inline constexpr UINT IDS_ALBUM_DLG_CAPTION = 1316; // "ＣＤタイトル名編集" edit the CD title
 inline constexpr UINT IDS_ALBUM_DLG_LABEL = 1202;   // "ＣＤタイトル：" label before the name field
+// The album dialog's candidates: the names the player's lookup found, where they came from
+inline constexpr UINT IDS_ALBUM_DLG_CANDIDATES = 1203; // "候補：" label before the candidate list
+inline constexpr UINT IDS_ALBUM_DLG_LOOKUP = 1214;     // "再検索(&R)" ask the services again
+inline constexpr UINT IDS_ALBUM_DLG_SUBMIT = 1215;     // "登録(&M)..." MusicBrainz's submission page
+inline constexpr UINT IDS_NAMES_FROM = 1317;           // "情報元：%1" where the names came from
+inline constexpr UINT IDS_NAMES_FROM_CHOSEN = 1318;    // "情報元：%1（選択済み）" the user's choice
+inline constexpr UINT IDS_NAMES_FROM_DISC = 1319;      // names from the disc itself (CD-Text)
+inline constexpr UINT IDS_LOOKUP_BUSY = 1320;          // a lookup is under way
+inline constexpr UINT IDS_LOOKUP_NOT_FOUND = 1321;     // no service knows the disc: submit it
+inline constexpr UINT IDS_LOOKUP_FAILED = 1322;        // no answer from the services
+inline constexpr UINT IDS_LOOKUP_OFFLINE = 1323;       // the player's preferences keep it offline
+inline constexpr UINT IDS_CANDIDATE_YEAR = 1324;       // "%1年"
+inline constexpr UINT IDS_CANDIDATE_DISC = 1325;       // "%2枚組の%1枚目" disc n of m
+inline constexpr UINT IDS_CANDIDATE_IN_USE = 1326;     // "［使用中］" marks the candidate in use
+inline constexpr UINT IDS_CANDIDATE_NAMES = 1327;      // "%1 ／ %2" album and artist
 
 // Player dialogs whose title (or whose owner's title) equals this text are left alone by the
 // player-window watch. The table has no text for it, so the comparison never matches a titled window.

@@ -6,6 +6,7 @@
 #include <QString>
 
 class CCDROMAcc;
+class CDiscNameChoice;
 
 class CAlbumName {
 public:
@@ -15,4 +16,8 @@ public:
     static QString ForEditing(const CCDROMAcc* cd);
     // Renames the disc (when there is a CD source); false, and nothing happens, for an empty name.
     static bool Confirm(CCDROMAcc* cd, const QString& name);
+    // With the candidate list: a candidate picked there other than the one in use names the disc
+    // first (picked -1: none); the name then renames the album only when it is not the disc's title
+    // already, so a candidate's album stays the candidate's.
+    static bool Confirm(CCDROMAcc* cd, const QString& name, CDiscNameChoice& choice, int picked);
 };

@@ -88,6 +88,9 @@ public:
     void ShowAlbumTitle();
     QString GetAlbumTitle() const;
     bool SetAlbumTitle(const QString& title);
+    // The player's candidates for the disc's names (our own interface of the CD playlist); null
+    // when there is no disc or the player does not offer them.
+    ComPtr<IOllivaneDiscNames> DiscNameCandidates() const;
     HRESULT GetCdItem(int position, ComPtr<IWMPMedia>* item) const;
     bool IsCdPlaylist(IWMPPlaylist* playlist) const;
     // Names the track as the user typed it in the list.

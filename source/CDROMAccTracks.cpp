@@ -172,6 +172,14 @@ bool CCDROMAcc::SetAlbumTitle(const QString& title) {
     return playlist && SUCCEEDED(playlist->put_name(CComBSTR(title)));
 }
 
+ComPtr<IOllivaneDiscNames> CCDROMAcc::DiscNameCandidates() const {
+    ComPtr<IOllivaneDiscNames> names;
+    if (!m_cdPlaylist || FAILED(m_cdPlaylist.As(&names))) {
+        return nullptr;
+    }
+    return names;
+}
+
 HRESULT CCDROMAcc::GetCdItem(int position, ComPtr<IWMPMedia>* item) const {
     if (!item) {
         return E_POINTER;

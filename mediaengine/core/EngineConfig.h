@@ -7,7 +7,10 @@
 #include "mediaengine/core/lookup/LookupSettings.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+struct LookupResult;
 
 struct MediaEngineConfig {
     // Folder of the engine's data; created when missing.
@@ -26,6 +29,8 @@ struct MediaEngineConfig {
     bool ripAhead = true;
     // The most audio that cache keeps, of all discs together.
     qint64 ripAheadLimitBytes = 1024LL * 1024 * 1024;
+    // Tests: changes each lookup answer before the engine takes it in (to offer several candidates).
+    std::function<void(LookupResult&)> answerHook;
 };
 
 inline constexpr unsigned kMediaPollMs = 1000;

@@ -50,6 +50,10 @@ void CHostSystemServices::SetBringForwardHandler(std::function<void()> handler) 
 }
 
 std::intptr_t CHostSystemServices::ShellOpen(const QString& winPath) {
+    if (IsWebAddress(winPath)) {
+        // Handed to the desktop's opener as one argument: no shell reads it.
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {winPath}) ? 42 : 31;
+    }
     QString host;
     if (ToHostPath(winPath, &host) != ERROR_SUCCESS || !QFileInfo(host).isDir()) {
         return 2; // SE_ERR_FNF

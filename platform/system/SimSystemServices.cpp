@@ -79,7 +79,7 @@ void CSimSystemServices::SetBringForwardHandler(std::function<void()> handler) {
 }
 
 std::intptr_t CSimSystemServices::ShellOpen(const QString& winPath) {
-    openedFolders << winPath;
+    (IsWebAddress(winPath) ? openedPages : openedFolders) << winPath;
     return 42;
 }
 

@@ -26,6 +26,7 @@ public:
     OSVERSIONINFOEX version;    // defaults to an NT 5.1 workstation
     DWORD forcedMutexError = 0; // 5: another user holds it (no handle); 183: another instance
     QStringList openedFolders;  // what ShellOpen was asked to show
+    QStringList openedPages;    // the web addresses ShellOpen was asked to show
     int waitCursorDepth = 0;
     bool IsMutexHeld(const QString& name) const;
     // From now on mutexes are lock files in `dir`, held across processes (the sandbox's folder).

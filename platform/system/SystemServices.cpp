@@ -39,9 +39,15 @@ void SetBringForwardHandler(std::function<void()> handler) {
     }
 }
 
+bool IsWebAddress(const QString& target) {
+    return target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+           target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+}
+
 std::intptr_t ShellExecute(HWND, const QString& verb, const QString& file, const QString&, const QString&,
                            int) {
-    // The program only ever opens folders; any other verb is refused like an unknown association.
+    // The program only ever opens folders and web pages; any other verb is refused like an unknown
+    // association.
     if (!System() || (verb != QStringLiteral("open") && !verb.isEmpty())) {
         return 31; // SE_ERR_NOASSOC
     }

@@ -38,7 +38,8 @@ public:
     virtual BOOL BringMutexOwnerForward(const QString& name) = 0;
     // What this process does when a later start asks it to come forward.
     virtual void SetBringForwardHandler(std::function<void()> handler) = 0;
-    // Shell "open" of a folder (shows it in the file manager). Returns > 32 on success.
+    // Shell "open" of a folder (shows it in the file manager) or of a web page (an http or https
+    // address, shown in the desktop's browser). Returns > 32 on success.
     virtual std::intptr_t ShellOpen(const QString& winPath) = 0;
     virtual void SetWaitCursor(bool wait) = 0;
 };
@@ -51,5 +52,7 @@ void SetBringForwardHandler(std::function<void()> handler);
 // The hourglass while the program is busy; calls nest.
 void BeginWaitCursor();
 void EndWaitCursor();
+// An http or https address: ShellExecute opens it in the browser, not as a path.
+bool IsWebAddress(const QString& target);
 std::intptr_t ShellExecute(HWND hwnd, const QString& verb, const QString& file, const QString& params,
                            const QString& dir, int show);

@@ -32,3 +32,5 @@ inline constexpr CLSID CLSID_WindowsMediaPlayer = MakeGuid("{6BF52A52-394A-11d3-
 #define OLLIVANE_IID_IWMPMediaCollection "{4F4C4C56-0009-4000-8000-574D50000009}"
 #define OLLIVANE_IID_IWMPSyncDevice "{4F4C4C56-000A-4000-8000-574D5000000A}"
 #define OLLIVANE_IID_IWMPEvents "{4F4C4C56-000B-4000-8000-574D5000000B}"
+// Not a player interface at all: the program's own way to a disc's candidate names.
+#define OLLIVANE_IID_IOllivaneDiscNames "{4F4C4C56-000C-4000-8000-574D5000000C}"

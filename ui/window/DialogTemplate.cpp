@@ -4,6 +4,7 @@
 #include "ui/StaticEx.h"
 #include "ui/window/DialogUnits.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,6 +102,8 @@ void CDialogTemplate::Build(QWidget* dialog) const {
             auto* edit = new QLineEdit(c.text, dialog);
             edit->setFrame(c.style.contains(QLatin1String("WS_BORDER")));
             w = edit;
+        } else if (c.className == QLatin1String("COMBOBOX")) {
+            w = new QComboBox(dialog); // a drop-down list: the user picks, never types
         } else if (c.className == QLatin1String("PROGRESS")) {
             auto* bar = new QProgressBar(dialog);
             bar->setTextVisible(false);

@@ -14,7 +14,7 @@ class QWidget;
 
 struct DialogControl {
     int id = 0;
-    QString className; // "STATIC", "BUTTON" or "PROGRESS"
+    QString className; // "STATIC", "BUTTON", "EDIT", "COMBOBOX" or "PROGRESS"
     QString text;
     QRect rect;        // dialog units
     QStringList style; // style names, e.g. "SS_CENTER", "BS_DEFPUSHBUTTON"

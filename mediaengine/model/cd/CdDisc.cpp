@@ -126,3 +126,15 @@ bool CCdDisc::ApplyNames(const DiscNames& names) {
     }
     return changed;
 }
+
+bool CCdDisc::ApplyChoice(const DiscNames& names) {
+    if (!m_hasDisc || m_ripStarted || names.tracks.size() != TrackCount()) {
+        return false;
+    }
+    const bool wasNamed = m_albumNamed;
+    m_albumNamed = false;
+    if (wasNamed && m_info.album.isEmpty()) {
+        m_foundAlbum.clear(); // the album the user typed gives way to the chosen one
+    }
+    return ApplyNames(names) || wasNamed;
+}

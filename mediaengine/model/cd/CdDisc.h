@@ -61,6 +61,9 @@ public:
     // found: album, album artist, and each track's title and artist; track numbers, lengths and
     // the TOC stay. False when nothing changed, or the names are for another number of tracks.
     bool ApplyNames(const DiscNames& names);
+    // The user chose these names: as ApplyNames, but the album comes from them even when the
+    // program named it before, and what an earlier lookup filled is replaced. False during a rip.
+    bool ApplyChoice(const DiscNames& names);
 
 private:
     QChar m_letter;

@@ -18,6 +18,7 @@
 
 class CCdPlaylist;
 class CCdRootTable;
+class CDiscNamer;
 class CDriveMonitor;
 class CVolumes;
 struct DiscInfo;
@@ -40,6 +41,9 @@ public:
     void SetDiscArrived(std::function<void(const std::shared_ptr<CCdDisc>&)> arrived) {
         m_discArrived = std::move(arrived);
     }
+    // Who names the discs: the CD playlists hand the user's word on a disc's names to it.
+    void SetNamer(std::weak_ptr<CDiscNamer> namer) { m_namer = std::move(namer); }
+    std::shared_ptr<CDiscNamer> Namer() const { return m_namer.lock(); }
     // The names of a disc changed after it was read: reported as a change of its drive's playlist
     // while the disc is still in.
     void DiscRenamed(const std::shared_ptr<CCdDisc>& disc);
@@ -90,6 +94,7 @@ private:
     std::function<void(QChar)> m_discGone;
     std::function<void()> m_lookLater;
     std::function<void(const std::shared_ptr<CCdDisc>&)> m_discArrived;
+    std::weak_ptr<CDiscNamer> m_namer;
     bool m_started = false;
     bool m_stopped = false;
     std::vector<DriveSlot> m_drives;

@@ -2,6 +2,8 @@
 // The playlist of a CD drive: one item per audio track of the disc in it, in track order; empty
 // and named "ドライブにディスクがありません" when the drive holds no readable disc. Its "TOC"
 // attribute identifies the disc. Renaming it names the album and fires PlaylistChange (name change).
+// It also answers IOllivaneDiscNames: the candidates the lookup found for the disc, and the user's
+// choice among them.
 
 #include "mediaengine/core/ComHelpers.h"
 #include "mediaengine/core/EngineContext.h"
@@ -16,8 +18,9 @@
 #include <vector>
 
 class CCdDrives;
+class CDiscNamer;
 
-class CCdPlaylist : public IWMPPlaylist, public IEngineItem {
+class CCdPlaylist : public IWMPPlaylist, public IEngineItem, public IOllivaneDiscNames {
 public:
     CCdPlaylist(std::weak_ptr<CCdDrives> drives, EngineContext context, std::shared_ptr<CCdDisc> disc);
 
@@ -34,6 +37,15 @@ public:
     // A CD playlist always lists the whole disc.
     HRESULT removeItem(IWMPMedia* item) override;
 
+    HRESULT get_candidateCount(long* count) override;
+    HRESULT getCandidateInfo(long index, BSTR attribute, BSTR* value) override;
+    HRESULT get_chosenCandidate(long* index) override;
+    HRESULT get_namesOrigin(long* origin) override;
+    HRESULT get_lookupState(long* state) override;
+    HRESULT chooseCandidate(long index) override;
+    HRESULT lookUpAgain() override;
+    HRESULT get_submissionURL(BSTR* url) override;
+
     QString IdentityKey() const override;
     qint64 LibraryId() const override { return 0; }
 
@@ -44,6 +56,7 @@ public:
 private:
     bool Fails(const char* call) const;
     bool FailsPrecisely(const char* call) const;
+    std::shared_ptr<CDiscNamer> Namer() const;
 
     std::weak_ptr<CCdDrives> m_drives;
     EngineContext m_context;

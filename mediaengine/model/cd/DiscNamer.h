@@ -12,6 +12,8 @@
 #include "mediaengine/core/lookup/DiscNameCache.h"
 #include "mediaengine/core/lookup/LookupSettings.h"
 #include "mediaengine/core/lookup/MusicBrainzReply.h"
+#include "mediaengine/model/cd/DiscChoices.h"
+#include "platform/win/WinTypes.h"
 
 #include <QHash>
 #include <QList>
@@ -39,9 +41,27 @@ public:
     // Aborts the lookups under way; nothing is reported after it.
     void Shutdown();
 
+    // --- the user's word on a disc's names (asked through the CD playlist) ---
+    CDiscChoices::State NamesState(const CCdDisc& disc) const;
+    // OllivaneNamesOrigin.
+    long NamesOrigin(const CCdDisc& disc) const;
+    // Names the disc from the candidate and keeps the choice; S_FALSE when a rip of it has
+    // started (kept for the next time it is read), E_INVALIDARG for no such candidate.
+    HRESULT Choose(const std::shared_ptr<CCdDisc>& disc, int index);
+    // Asks the services again, past the cache. E_ACCESSDENIED when the player's preferences keep
+    // it offline, E_FAIL for a disc without an id.
+    HRESULT LookUpAgain(const std::shared_ptr<CCdDisc>& disc);
+    // MusicBrainz's page that adds the disc's TOC to a release; empty without an id.
+    QString SubmissionUrl(const CCdDisc& disc) const;
+    // The user named the disc's album: kept with the disc's choice.
+    void AlbumNamed(const CCdDisc& disc, const QString& album);
+    // Tests: changes each answer before it is taken in.
+    void SetAnswerHook(std::function<void(LookupResult&)> hook) { m_answerHook = std::move(hook); }
+
 private:
     void LookUp(const DiscIds& ids, const std::shared_ptr<CCdDisc>& disc);
     void Answered(const QString& discId, const LookupResult& result);
+    void StartLookup(const DiscIds& ids, const std::shared_ptr<CCdDisc>& disc);
 
     EngineContext m_context;
     LookupSettings m_settings;
@@ -55,4 +75,6 @@ private:
     // The discs waiting for the answer of a lookup under way, by disc id.
     QHash<QString, QList<std::weak_ptr<CCdDisc>>> m_waiting;
     bool m_stopped = false;
+    CDiscChoices m_choices;
+    std::function<void(LookupResult&)> m_answerHook;
 };

@@ -82,6 +82,8 @@ void CEngine::Start() {
             alive->DiscRenamed(disc);
         }
     });
+    m_namer->SetAnswerHook(m_config.answerHook);
+    m_drives->SetNamer(m_namer);
     m_drives->SetDiscArrived([namer, ripAhead](const std::shared_ptr<CCdDisc>& disc) {
         if (const auto alive = namer.lock()) {
             alive->DiscArrived(disc);

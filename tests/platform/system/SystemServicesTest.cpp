@@ -229,4 +229,27 @@ TEST(SimSystem, ShellOpenIsRecordedAndOtherVerbsRefused) {
     EXPECT_EQ(sim.waitCursorDepth, 1);
 }
 
+TEST(SimSystem, OnlyHttpAndHttpsAddressesOpenAsWebPages) {
+    CSimSystemServices sim;
+    CPlatform services{.system = &sim};
+    CPlatformScope scope(services);
+    const struct {
+        QString target;
+        bool page;
+    } cases[] = {
+        {QStringLiteral("https://musicbrainz.org/cdtoc/attach?toc=1+2+3&tracks=1&id=x"), true},
+        {QStringLiteral("HTTP://127.0.0.1:8080/cdtoc/attach"), true},
+        {QStringLiteral("file:///etc/passwd"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("httpx://example"), false},
+        {QStringLiteral("C:\\Users\\user\\https:"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsWebAddress(c.target), c.page) << c.target.toStdString();
+        ShellExecute(nullptr, QStringLiteral("open"), c.target, {}, {}, 1);
+        EXPECT_EQ(sim.openedPages.contains(c.target), c.page) << c.target.toStdString();
+        EXPECT_EQ(sim.openedFolders.contains(c.target), !c.page) << c.target.toStdString();
+    }
+}
+
 } // namespace
