@@ -1,5 +1,6 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 void PrepareTestEnvironment() {
