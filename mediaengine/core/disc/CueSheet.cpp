@@ -105,7 +105,7 @@ QString CCueSheet::Decode(const QByteArray& bytes) const {
 QString CCueSheet::ResolveName(const QString& folder, const QString& name) {
     QString relative = name;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString exact = QFileInfo(QDir(folder), relative).absoluteFilePath();
+    QString exact = QFileInfo(QDir(folder), relative).absoluteFilePath();
     if (QFileInfo(exact).isFile()) {
         return exact;
     }
