@@ -2,6 +2,7 @@
 
 #include "fuzz/support/FuzzScratch.h"
 #include "mediaengine/core/disc/DiscReader.h"
+#include "mediaengine/core/lookup/DiscIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,12 @@ void CDiscFolder::OpenAndReadPath(const QString& path) {
             }
         }
     }
+    // The ids the lookup asks with: libdiscid takes any layout the reader lets through.
+    const DiscIds ids = DiscIds::Of(info);
+    CFuzzScratch::Check(!ids.IsValid() || (ids.cddbTrackCount == info.tracks.size() &&
+                                           ids.cddbOffsets.size() == info.tracks.size() &&
+                                           ids.TrackCount() <= info.tracks.size()),
+                        "disc ids that do not match the disc");
     // Beyond the disc: refused, never read.
     QByteArray pcm;
     CFuzzScratch::Check(!reader->ReadSectors(previousEnd, 1, &pcm), "a read past the last track");

@@ -9,7 +9,7 @@ namespace engine_text {
 inline const QString kNoDisc = QStringLiteral("ドライブにディスクがありません");
 // Name of a CD playlist whose disc carries no album data.
 inline const QString kNoAlbum = QStringLiteral("アルバム情報なし");
-// Title of a track the disc does not name.
+// Title of a track the disc does not name, by its number on the disc.
 inline QString TrackTitle(int number) {
     return QStringLiteral("トラック %1").arg(number);
 }

@@ -231,18 +231,35 @@ TEST_F(RipToolRun, FollowsThePlayersPreferencesButWritesIntoOutdir) {
 }
 
 TEST_F(RipToolRun, NamesADiscWithoutAlbumDataAsTheWindowDoes) {
-    const QString cue = Image({QStringLiteral("--track"), QStringLiteral("1"), QStringLiteral("--track"),
-                               QStringLiteral("0.5"), QStringLiteral("--data"), QStringLiteral("--track"),
-                               QStringLiteral("0.5")});
-    const RunResult run = Run({QStringLiteral("--quiet"), cue, Out()});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    // The data track 2 is skipped; the audio tracks count 1, 2 in the titles as the window shows them.
+    // A data track is skipped; an untitled audio track is named by its number on the disc, as the
+    // file name numbers it, whether the data track lies between the audio or in front of it.
+    const struct {
+        const char* name;
+        QStringList tracks;
+        QStringList files;
+    } discs[] = {
+        {"data track 2",
+         {QStringLiteral("--track"), QStringLiteral("1"), QStringLiteral("--track"), QStringLiteral("0.5"),
+          QStringLiteral("--data"), QStringLiteral("--track"), QStringLiteral("0.5")},
+         {QStringLiteral("01 トラック 1.mp3"), QStringLiteral("03 トラック 3.mp3")}},
+        {"data track in front",
+         {QStringLiteral("--track"), QStringLiteral("0.5"), QStringLiteral("--data"),
+          QStringLiteral("--track"), QStringLiteral("1"), QStringLiteral("--track"), QStringLiteral("0.5")},
+         {QStringLiteral("02 トラック 2.mp3"), QStringLiteral("03 トラック 3.mp3")}},
+    };
     const QString folder = QStringLiteral("不明なアーティスト/アルバム情報なし/");
-    ASSERT_EQ(FilesBelow(Out()), (QStringList{folder + QStringLiteral("01 トラック 1.mp3"),
-                                              folder + QStringLiteral("03 トラック 2.mp3")}));
-    EXPECT_EQ(Look(QDir(Out()).filePath(folder + QStringLiteral("03 トラック 2.mp3"))).album,
-              QStringLiteral("アルバム情報なし"));
+    for (const auto& disc : discs) {
+        SCOPED_TRACE(disc.name);
+        QDir(Out()).removeRecursively();
+        const QString cue = Image(disc.tracks);
+        const RunResult run = Run({QStringLiteral("--quiet"), cue, Out()});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        ASSERT_EQ(FilesBelow(Out()), (QStringList{folder + disc.files[0], folder + disc.files[1]}));
+        const Mp3Look last = Look(QDir(Out()).filePath(folder + disc.files[1]));
+        EXPECT_EQ(last.album, QStringLiteral("アルバム情報なし"));
+        EXPECT_EQ(last.title, disc.files[1].chopped(4).mid(3));
+    }
 }
 
 // A disc without album data takes the names a metadata server gives, unless told not to ask.

@@ -43,14 +43,12 @@ DiscInfo CRipTool::ShownDisc(const DiscInfo& disc) {
     if (shown.album.isEmpty()) {
         shown.album = engine_text::kNoAlbum;
     }
-    int position = 0;
     for (DiscTrack& track : shown.tracks) {
         if (!track.audio) {
             continue;
         }
-        ++position;
         if (track.title.isEmpty()) {
-            track.title = engine_text::TrackTitle(position);
+            track.title = engine_text::TrackTitle(track.number); // as the engine names it
         }
         if (track.artist.isEmpty()) {
             track.artist = shown.artist;

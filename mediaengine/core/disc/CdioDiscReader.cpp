@@ -1,6 +1,7 @@
 #include "mediaengine/core/disc/CdioDiscReader.h"
 
 #include "mediaengine/core/disc/CdTextDecoder.h"
+#include "mediaengine/core/disc/CdTextFile.h"
 #include "mediaengine/core/disc/CdrdaoToc.h"
 #include "mediaengine/core/disc/CueSheet.h"
 #include "mediaengine/core/disc/NeroImage.h"
@@ -17,6 +18,7 @@ extern "C" {
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
+#include <cdio/memory.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 }
@@ -26,6 +28,7 @@ namespace {
 constexpr int kSectorBytes = CDIO_CD_FRAMESIZE_RAW; // 2352
 constexpr int kMaxTrackNumber = 99;
 constexpr int kReadRetries = 20;
+constexpr int kMaxCdTextReply = 9216; // libcdio's limit of a drive's CD-Text answer
 
 // libcdio reports through one process-wide handler. Messages of the thread that is opening a disc
 // are kept for its error text instead of going to stderr; failed assertions still go to the
@@ -124,6 +127,11 @@ std::unique_ptr<CDiscReader> CCdioDiscReader::OpenSheet(const CCueSheet& sheet, 
     }
     const qint64 imageSectors = QFileInfo(sheet.BinPath()).size() / kSectorBytes;
     reader->m_direct = reading == ImageReading::Direct;
+    for (int i = 1; i < sheet.TrackCount(); ++i) {
+        if (sheet.Tracks()[i].sessionStart) {
+            reader->m_sheetSessions.append({i, CCueSheet::PregapSectors(sheet.Tracks()[i])});
+        }
+    }
     if (!reader->Load(sheet.TrackCount(), imageSectors, sheet.BigEndian(), error)) {
         *error = reader->UserMessage(userPath + QLatin1String(": ") + *error, userPath);
         return nullptr;
@@ -161,22 +169,27 @@ std::unique_ptr<CDiscReader> CCdioDiscReader::OpenCdrdao(const CCdrdaoToc& toc, 
 }
 
 std::unique_ptr<CDiscReader> CCdioDiscReader::OpenNero(const QString& nrgPath, QString* error) {
-    if (!CNeroImage::Check(nrgPath, error)) {
+    QByteArray cdText;
+    if (!CNeroImage::Check(nrgPath, error, &cdText)) {
         return nullptr;
     }
-    return OpenImageFile(QFileInfo(nrgPath).absoluteFilePath(), nrgPath, DRIVER_NRG, false, nullptr, error);
+    // libcdio's Nero driver hands out no raw packs: the image's own chunk holds them.
+    return OpenImageFile(QFileInfo(nrgPath).absoluteFilePath(), nrgPath, DRIVER_NRG, false, nullptr, error, 0,
+                         cdText);
 }
 
 std::unique_ptr<CDiscReader> CCdioDiscReader::OpenImageFile(const QString& path, const QString& userPath,
                                                             int driver, bool bigEndian,
                                                             std::unique_ptr<QTemporaryDir> alias,
-                                                            QString* error, int leadOutExcess) {
+                                                            QString* error, int leadOutExcess,
+                                                            const QByteArray& cdTextPacks) {
     InstallLogHandler();
     const std::lock_guard<std::mutex> lock(g_openMutex);
     t_cdioMessage.clear();
     std::unique_ptr<CCdioDiscReader> reader(new CCdioDiscReader());
     reader->m_alias = std::move(alias);
     reader->m_leadOutExcess = leadOutExcess;
+    reader->m_cdTextPacks = cdTextPacks;
     reader->m_cdio = cdio_open(QFile::encodeName(path).constData(), static_cast<driver_id_t>(driver));
     if (reader->m_cdio == nullptr) {
         *error = reader->UserMessage(
@@ -197,6 +210,7 @@ std::unique_ptr<CDiscReader> CCdioDiscReader::OpenDevice(const QString& device, 
     const std::lock_guard<std::mutex> lock(g_openMutex);
     t_cdioMessage.clear();
     std::unique_ptr<CCdioDiscReader> reader(new CCdioDiscReader());
+    reader->m_device = true;
     reader->m_cdio = cdio_open(QFile::encodeName(device).constData(), DRIVER_DEVICE);
     if (reader->m_cdio == nullptr) {
         *error = WithCdioMessage(QStringLiteral("%1 is not a CD drive that can be opened").arg(device));
@@ -271,21 +285,10 @@ bool CCdioDiscReader::Load(int expectedTracks, qint64 imageSectors, bool bigEndi
         m_info.tracks.append(track);
         previousStart = start;
     }
-    for (int i = 0; i < m_info.tracks.size(); ++i) {
-        const int end = i + 1 < m_info.tracks.size() ? m_info.tracks[i + 1].firstSector : m_leadOut;
-        m_info.tracks[i].sectorCount = end - m_info.tracks[i].firstSector;
-    }
+    MarkSessions();
+    DiscInfo::EndTracks(&m_info.tracks, m_leadOut);
 
-    if (const cdtext_t* text = cdio_get_cdtext(m_cdio)) {
-        m_info.album = CCdTextDecoder::FromLibcdio(cdtext_get_const(text, CDTEXT_FIELD_TITLE, 0));
-        m_info.artist = CCdTextDecoder::FromLibcdio(cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, 0));
-        for (DiscTrack& track : m_info.tracks) {
-            const auto number = static_cast<track_t>(track.number);
-            track.title = CCdTextDecoder::FromLibcdio(cdtext_get_const(text, CDTEXT_FIELD_TITLE, number));
-            track.artist =
-                CCdTextDecoder::FromLibcdio(cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, number));
-        }
-    }
+    ReadCdText();
     m_info.toc = TocText(m_info.tracks, m_leadOut);
 
     bool anyAudio = false;
@@ -313,6 +316,89 @@ bool CCdioDiscReader::Load(int expectedTracks, qint64 imageSectors, bool bigEndi
     return true;
 }
 
+bool CCdioDiscReader::ApplyCdTextPacks(const QByteArray& packs, DiscInfo* info) {
+    CCdTextFile text;
+    QString ignored;
+    if (packs.isEmpty() || !text.Parse(packs, CCdTextFile::UserPrefersJapanese(), &ignored)) {
+        return false;
+    }
+    info->album.clear();
+    info->artist.clear();
+    for (DiscTrack& track : info->tracks) {
+        track.title.clear();
+        track.artist.clear();
+    }
+    text.ApplyTo(info);
+    return true;
+}
+
+void CCdioDiscReader::ReadCdText() {
+    QByteArray packs = m_cdTextPacks;
+    if (packs.isEmpty() && m_device) {
+        // The drive's answer: a 4-byte header whose first two bytes count the bytes after them.
+        // libcdio reads no more than its own limit of it, whatever the header says.
+        if (uint8_t* reply = cdio_get_cdtext_raw(m_cdio)) {
+            const int length = qMin((reply[0] << 8) | reply[1], kMaxCdTextReply - 2);
+            packs = QByteArray(reinterpret_cast<const char*>(reply), length + 2);
+            cdio_free(reply);
+        }
+    }
+    if (ApplyCdTextPacks(packs, &m_info)) {
+        return;
+    }
+    // libcdio's own reading, which steps through double-byte text two bytes at a time: right for a
+    // CUE sheet's text (which the sheet's reading replaces anyway) and single-byte packs.
+    if (const cdtext_t* text = cdio_get_cdtext(m_cdio)) {
+        m_info.album = CCdTextDecoder::FromLibcdio(cdtext_get_const(text, CDTEXT_FIELD_TITLE, 0));
+        m_info.artist = CCdTextDecoder::FromLibcdio(cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, 0));
+        for (DiscTrack& track : m_info.tracks) {
+            const auto number = static_cast<track_t>(track.number);
+            track.title = CCdTextDecoder::FromLibcdio(cdtext_get_const(text, CDTEXT_FIELD_TITLE, number));
+            track.artist =
+                CCdTextDecoder::FromLibcdio(cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, number));
+        }
+    }
+}
+
+void CCdioDiscReader::MarkSessions() {
+    QList<DiscTrack>& tracks = m_info.tracks;
+    if (m_device) {
+        // A drive places the tracks as on the disc; it says where its last session begins. Without
+        // that answer a data track after the audio counts as the data session, as libdiscid has it.
+        lsn_t lastSession = 0;
+        const bool known = cdio_get_last_session(m_cdio, &lastSession) == DRIVER_OP_SUCCESS;
+        for (int i = 1; i < tracks.size(); ++i) {
+            tracks[i].sessionStart = known ? lastSession > 0 && tracks[i].firstSector == lastSession
+                                           : !tracks[i].audio && tracks[i - 1].audio;
+        }
+        return;
+    }
+    int shift = 0;
+    for (const auto& [index, pregap] : std::as_const(m_sheetSessions)) {
+        if (index <= 0 || index >= tracks.size()) {
+            continue;
+        }
+        const int gap = qMax(0, kSessionGapSectors - pregap);
+        for (int i = index; i < tracks.size(); ++i) {
+            tracks[i].firstSector += gap;
+        }
+        tracks[index].sessionStart = true;
+        shift += gap;
+        m_shifts.append(Shift{tracks[index].firstSector - pregap, shift});
+        m_leadOut += gap;
+    }
+}
+
+int CCdioDiscReader::ImageSector(int discSector) const {
+    int shift = 0;
+    for (const Shift& laid : m_shifts) {
+        if (discSector >= laid.discStart) {
+            shift = laid.shift;
+        }
+    }
+    return discSector - shift;
+}
+
 bool CCdioDiscReader::ReadSectors(int firstSector, int count, QByteArray* pcm) {
     pcm->clear();
     m_readError = RangeError(m_info, firstSector, count);
@@ -326,7 +412,9 @@ bool CCdioDiscReader::ReadSectors(int firstSector, int count, QByteArray* pcm) {
         m_readError = QStringLiteral("the disc has no audio");
         return false;
     }
-    return m_direct ? ReadDirect(firstSector, count, pcm) : ReadThroughParanoia(firstSector, count, pcm);
+    // A range of audio lies within one session, so one shift holds for all of it.
+    const int at = ImageSector(firstSector);
+    return m_direct ? ReadDirect(at, count, pcm) : ReadThroughParanoia(at, count, pcm);
 }
 
 bool CCdioDiscReader::ReadDirect(int firstSector, int count, QByteArray* pcm) {

@@ -5,8 +5,10 @@
 
 #include "mediaengine/core/disc/DiscReader.h"
 
+#include <QList>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
 
 class CCdrdaoToc;
 class CCueSheet;
@@ -34,6 +36,11 @@ public:
     static std::unique_ptr<CDiscReader> OpenDevice(const QString& device, QString* error);
     ~CCdioDiscReader() override;
 
+    // Names the disc and its tracks from raw CD-Text packs (a drive's answer with its header, or an
+    // image's packs), read by our own pack reader in place of whatever `info` held. False, leaving
+    // `info` alone, when there are no packs or they are damaged.
+    static bool ApplyCdTextPacks(const QByteArray& packs, DiscInfo* info);
+
     const DiscInfo& Info() const override { return m_info; }
     bool ReadSectors(int firstSector, int count, QByteArray* pcm) override;
     QString LastReadError() const override { return m_readError; }
@@ -43,13 +50,23 @@ private:
     // Reads the table of contents and CD-Text and prepares audio reading. `expectedTracks` is the
     // count the CUE sheet lists (0 for a drive); `imageSectors` the BIN's size (-1 for a drive).
     // Opens `path` with a libcdio image driver; messages name `userPath`.
+    // `cdTextPacks`: the image's raw CD-Text, read in place of libcdio's reading of it.
     static std::unique_ptr<CDiscReader> OpenImageFile(const QString& path, const QString& userPath,
                                                       int driver, bool bigEndian,
                                                       std::unique_ptr<QTemporaryDir> alias, QString* error,
-                                                      int leadOutExcess = 0);
+                                                      int leadOutExcess = 0,
+                                                      const QByteArray& cdTextPacks = QByteArray());
     bool Load(int expectedTracks, qint64 imageSectors, bool bigEndian, QString* error);
     // `text` with the temporary names libcdio was given replaced by the user's.
     QString UserMessage(const QString& text, const QString& userPath) const;
+    // The disc's CD-Text: raw packs through our own reader where the image or the drive gives them,
+    // libcdio's reading only where it does not (a CUE sheet's text) or our reader refuses them.
+    void ReadCdText();
+    // Marks the tracks that begin a later session and, for an image, lays the session gap its file
+    // does not hold before each; before the tracks' lengths are set.
+    void MarkSessions();
+    // Where a sector of the disc lies in the image libcdio reads.
+    int ImageSector(int discSector) const;
     bool ReadDirect(int firstSector, int count, QByteArray* pcm);
     bool ReadThroughParanoia(int firstSector, int count, QByteArray* pcm);
 
@@ -59,8 +76,19 @@ private:
     std::unique_ptr<QTemporaryDir> m_alias; // the image as libcdio can read it: names, paths, no BOM
     DiscInfo m_info;
     int m_leadOut = 0;
-    int m_leadOutExcess = 0;  // sectors libcdio counts past the image's real end
-    int m_nextSector = -1;    // where paranoia stands, so sequential reads need no seek
+    int m_leadOutExcess = 0; // sectors libcdio counts past the image's real end
+    int m_nextSector = -1;   // where paranoia stands (an image sector), so sequential reads need no seek
+    bool m_device = false;   // a drive, which reads its sessions itself
+    // A sheet's tracks that begin a later session (indexes into its tracks), with the sectors of
+    // the session gap their pregap holds in the image.
+    QList<std::pair<int, int>> m_sheetSessions;
+    // From `discStart` on, the disc lies `shift` sectors behind the image: the session gaps laid in.
+    struct Shift {
+        int discStart = 0;
+        int shift = 0;
+    };
+    QList<Shift> m_shifts;
+    QByteArray m_cdTextPacks; // an image's raw CD-Text
     bool m_direct = false;    // an image read without paranoia
     bool m_bigEndian = false; // the image's samples are big-endian
     QString m_readError;

@@ -60,6 +60,7 @@ bool CCueImageReader::Lay(const CCueSheet& sheet, QString* error) {
         DiscTrack disc;
         disc.number = track.number;
         disc.audio = track.audio;
+        disc.sessionStart = track.sessionStart;
         for (int i = 0; i < track.indexes.size(); ++i) {
             const CCueSheet::Index& index = track.indexes[i];
             if (index.file != file) {
@@ -81,6 +82,11 @@ bool CCueImageReader::Lay(const CCueSheet& sheet, QString* error) {
             addFile(index.offset);
             if (i == 0) {
                 addSilence(postgap);
+                if (track.sessionStart) {
+                    // The session gap is in no file: the track's INDEX 01 lies that far after the
+                    // end of the session before, less what its pregap holds.
+                    addSilence(qMax(0, kSessionGapSectors - CCueSheet::PregapSectors(track)));
+                }
                 addSilence(track.pregap);
             }
             if (index.number == 1) {
@@ -101,9 +107,8 @@ bool CCueImageReader::Lay(const CCueSheet& sheet, QString* error) {
     addSilence(postgap);
     const int leadOut = int(cursor);
     const QList<CCueSheet::Track>& tracks = sheet.Tracks();
+    DiscInfo::EndTracks(&m_info.tracks, leadOut);
     for (int i = 0; i < m_info.tracks.size(); ++i) {
-        const int end = i + 1 < m_info.tracks.size() ? m_info.tracks[i + 1].firstSector : leadOut;
-        m_info.tracks[i].sectorCount = end - m_info.tracks[i].firstSector;
         if (m_info.tracks[i].sectorCount <= 0) {
             *error =
                 sheet.At(tracks[i].line, QStringLiteral("track %1 holds no sectors").arg(tracks[i].number));

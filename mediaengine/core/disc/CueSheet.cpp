@@ -105,7 +105,7 @@ QString CCueSheet::Decode(const QByteArray& bytes) const {
 QString CCueSheet::ResolveName(const QString& folder, const QString& name) {
     QString relative = name;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString exact = QFileInfo(QDir(folder), relative).absoluteFilePath();
+    QString exact = QFileInfo(QDir(folder), relative).absoluteFilePath();
     if (QFileInfo(exact).isFile()) {
         return exact;
     }
@@ -147,6 +147,7 @@ bool CCueSheet::Load(const QString& cuePath, QString* error) {
     m_performer.clear();
     m_cdTextPath.clear();
     m_cdTextLine = 0;
+    m_sessionPending = false;
     QFile file(m_cuePath);
     if (!file.exists()) {
         *error = QStringLiteral("the CUE sheet %1 does not exist").arg(cuePath);
@@ -312,6 +313,8 @@ bool CCueSheet::ParseLine(const QList<QByteArray>& tokens, int line, QString* er
                             : mode.endsWith("/2352") || entry.audio ? 2352
                                                                     : mode.mid(mode.indexOf('/') + 1).toInt();
         entry.line = line;
+        entry.sessionStart = m_sessionPending;
+        m_sessionPending = false;
         if (!entry.audio &&
             (m_files.last().type == FileType::Wave || m_files.last().type == FileType::Flac)) {
             *error =
@@ -395,9 +398,26 @@ bool CCueSheet::ParseLine(const QList<QByteArray>& tokens, int line, QString* er
             *error = At(line, QStringLiteral("the CD-Text file %1 is missing").arg(name));
             return false;
         }
+    } else if (keyword == "REM") {
+        // "REM SESSION 02" as disc-image tools write it for the second session of an enhanced CD;
+        // the first session needs no mark.
+        bool isNumber = false;
+        const int session = args >= 2 && tokens[1].toUpper() == "SESSION" ? tokens[2].toInt(&isNumber) : 0;
+        if (isNumber && session >= 2 && !m_tracks.isEmpty()) {
+            m_sessionPending = true;
+        }
     }
-    // REM, FLAGS, ISRC, SONGWRITER and the other CD-Text fields say nothing the engine uses.
+    // Other REM lines, FLAGS, ISRC, SONGWRITER and the other CD-Text fields say nothing the engine uses.
     return true;
+}
+
+int CCueSheet::PregapSectors(const Track& track) {
+    int sectors = track.pregap;
+    if (track.indexes.size() >= 2 && track.indexes[0].number == 0 &&
+        track.indexes[0].file == track.indexes[1].file) {
+        sectors += track.indexes[1].offset - track.indexes[0].offset;
+    }
+    return sectors;
 }
 
 bool CCueSheet::IsSingleRawImage() const {

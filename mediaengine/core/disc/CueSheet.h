@@ -34,6 +34,9 @@ public:
         int line = 0;
         int pregap = 0;  // PREGAP: silence before INDEX 01 that no file holds
         int postgap = 0; // POSTGAP: silence after the track that no file holds
+        // REM SESSION 02 (or later) before it: the track begins a new session, and the session gap
+        // before it is in no file, as no drive reads it off a disc.
+        bool sessionStart = false;
         QList<Index> indexes;
         QString title;
         QString performer;
@@ -62,6 +65,10 @@ public:
     QString BinPath() const { return m_files.isEmpty() ? QString() : m_files.first().path; }
     bool BigEndian() const { return !m_files.isEmpty() && m_files.first().type == FileType::Motorola; }
 
+    // Sectors that a track beginning a session keeps of its session gap in the files: its INDEX 00
+    // pregap and PREGAP silence.
+    static int PregapSectors(const Track& track);
+
     // The sheet's TITLE and PERFORMER lines over what `info` holds; an absent line leaves its field.
     void ApplyText(DiscInfo* info) const;
 
@@ -86,4 +93,5 @@ private:
     QString m_performer;
     QString m_cdTextPath;
     int m_cdTextLine = 0;
+    bool m_sessionPending = false; // a REM SESSION after the first waits for its TRACK
 };

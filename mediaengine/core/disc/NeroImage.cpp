@@ -151,7 +151,10 @@ QString CheckChunk(const QByteArray& id, const QByteArray& data) {
 
 } // namespace
 
-bool CNeroImage::Check(const QString& path, QString* error) {
+bool CNeroImage::Check(const QString& path, QString* error, QByteArray* cdText) {
+    if (cdText != nullptr) {
+        cdText->clear();
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
@@ -213,6 +216,9 @@ bool CNeroImage::Check(const QString& path, QString* error) {
                                "of one session can be read")
                     .arg(path, QString::fromLatin1(id));
             return false;
+        }
+        if (id == "CDTX" && cdText != nullptr) {
+            *cdText = chunks.mid(at + kChunkHeader, length);
         }
         lists += list ? 1 : 0;
         taoLists += tao ? 1 : 0;

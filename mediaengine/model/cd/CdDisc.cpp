@@ -27,7 +27,8 @@ std::shared_ptr<CCdDisc> CCdDisc::FromInfo(QChar letter, const QString& source, 
         auto set = [&state](const char* name, const QString& value) {
             state.attributes.insert(QString::fromLatin1(name).toLower(), value);
         };
-        set("Title", track.title.isEmpty() ? engine_text::TrackTitle(position + 1) : track.title);
+        // An untitled track is named by its number on the disc, which a data track in front moves on.
+        set("Title", track.title.isEmpty() ? engine_text::TrackTitle(track.number) : track.title);
         set("WM/TrackNumber", QString::number(position + 1));
         set("Album", info.album);
         set("WM/AlbumTitle", info.album);

@@ -86,6 +86,8 @@ TEST_F(CdDrives, NamesDiscsWithoutAlbumDataEmptyDrivesAndUnreadableDiscs) {
     enhanced.tracks = {{.seconds = 1, .title = QStringLiteral("一")},
                        {.seconds = 1, .data = true},
                        {.seconds = 1, .title = QStringLiteral("三")}};
+    TestDisc mixedMode; // untitled tracks are named by their number on the disc, after its data track
+    mixedMode.tracks = {{.seconds = 1, .data = true}, {.seconds = 1}, {.seconds = 1}};
     TestDisc shiftJis;
     shiftJis.album = QStringLiteral("シフトJIS");
     shiftJis.encoding = QStringLiteral("shift_jis");
@@ -111,6 +113,10 @@ TEST_F(CdDrives, NamesDiscsWithoutAlbumDataEmptyDrivesAndUnreadableDiscs) {
          MakeDisc(enhanced, QStringLiteral("enhanced")),
          QStringLiteral("混在"),
          {QStringLiteral("一"), QStringLiteral("三")}},
+        {"untitled tracks after a data track in front",
+         MakeDisc(mixedMode, QStringLiteral("mixed")),
+         engine_text::kNoAlbum,
+         {QStringLiteral("トラック 2"), QStringLiteral("トラック 3")}},
         {"Shift_JIS sheet",
          MakeDisc(shiftJis, QStringLiteral("sjis")),
          QStringLiteral("シフトJIS"),

@@ -67,6 +67,9 @@ QString CTestDiscImage::Make(const QString& dir, const TestDisc& disc, QString* 
         if (track.data) {
             args << QStringLiteral("--data");
         }
+        if (track.session) {
+            args << QStringLiteral("--session");
+        }
         if (track.gap > 0) {
             args << QStringLiteral("--gap")
                  << (sectors ? QString::number(qRound(track.gap * 75)) : QString::number(track.gap));

@@ -10,7 +10,8 @@ struct TestTrack {
     QString title;   // null: no TITLE line
     QString performer;
     bool data = false;
-    double gap = 0; // seconds of silence before the track's start
+    double gap = 0;       // seconds of silence before the track's start
+    bool session = false; // begins the disc's second session (REM SESSION 02)
 };
 
 struct TestDisc {

@@ -1,6 +1,7 @@
 // Opening CUE/BIN images through libcdio: table of contents, titles, audio, and what bad images do.
 #include "mediaengine/core/disc/DiscReader.h"
 #include "mediaengine/core/disc/CdioDiscReader.h"
+#include "mediaengine/core/lookup/DiscIds.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/engine/TestDiscImage.h"
 
@@ -200,6 +201,45 @@ TEST(DiscReader, DataTrackInTheMiddleIsListedButNotRead) {
     EXPECT_FALSE(reader->ReadSectors(70, 10, &pcm)); // audio running into data
     EXPECT_TRUE(reader->ReadSectors(150, 75, &pcm));
     EXPECT_TRUE(pcm == ReadFile(dir.File("disc.bin")).mid(150 * kSector, 75 * kSector));
+}
+
+TEST(DiscReader, AnEnhancedCdsLastAudioTrackEndsWithItsSession) {
+    // Two audio tracks, then the data session. The image holds no session gap: the data track lies
+    // a session gap after the audio on the disc, and the last audio track keeps its own length,
+    // whether libcdio reads the sheet (one BIN) or the sheet is laid out (one BIN per track).
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "one BIN per track" : "one BIN");
+        CTempDir dir;
+        TestDisc disc;
+        disc.split = split;
+        disc.tracks = {{.seconds = 2, .title = QStringLiteral("一曲目")},
+                       {.seconds = 1, .title = QStringLiteral("二曲目")},
+                       {.seconds = 3, .data = true, .session = true}};
+        QString error;
+        const auto reader = CDiscReader::Open(CTestDiscImage::Make(dir.Path(), disc), &error);
+        ASSERT_TRUE(reader) << error.toStdString();
+        const DiscInfo& info = reader->Info();
+        ASSERT_EQ(info.tracks.size(), 3);
+        EXPECT_EQ(info.tracks[1].firstSector, 150);
+        EXPECT_EQ(info.tracks[1].sectorCount, 75);
+        EXPECT_EQ(info.tracks[1].Seconds(), 1.0);
+        EXPECT_FALSE(info.tracks[1].sessionStart);
+        EXPECT_TRUE(info.tracks[2].sessionStart);
+        EXPECT_EQ(info.tracks[2].firstSector, 225 + kSessionGapSectors);
+        EXPECT_EQ(info.tracks[2].sectorCount, 225);
+        // The MusicBrainz id ends with the audio session; the CDDB one counts the data session.
+        const DiscIds ids = DiscIds::Of(info);
+        EXPECT_EQ(ids.MusicBrainzToc(), "1+2+375+150+300");
+        EXPECT_EQ(ids.CddbQueryArguments().section(QLatin1Char(' '), 1), "3 150 300 11775 160");
+
+        // The last audio track reads as the image holds it, and not a sector past its end.
+        const QByteArray image = split ? ReadFile(dir.File("disc-02.bin")) : ReadFile(dir.File("disc.bin"));
+        QByteArray pcm;
+        ASSERT_TRUE(reader->ReadSectors(150, 75, &pcm)) << reader->LastReadError().toStdString();
+        EXPECT_TRUE(pcm == (split ? image : image.mid(150 * kSector, 75 * kSector)));
+        EXPECT_FALSE(reader->ReadSectors(150, 76, &pcm));
+        EXPECT_FALSE(reader->ReadSectors(225, 75, &pcm)); // the session gap
+    }
 }
 
 TEST(DiscReader, NinetyNineTracksOpenAHundredAreRefused) {
