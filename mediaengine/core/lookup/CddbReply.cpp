@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -201,7 +202,7 @@ CddbReply CddbReply::ParseQuery(const QByteArray& body) {
     return reply;
 }
 
-CddbReply CddbReply::ParseEntry(const QByteArray& body, int audioTracks, int allTracks) {
+CddbReply CddbReply::ParseEntry(const QByteArray& body, int audioTracks, int allTracks, int dataInFront) {
     const QList<QByteArray> lines = Lines(body);
     if (lines.isEmpty() || body.isEmpty()) {
         return Failed(Outcome::Malformed, QStringLiteral("empty reply"));
@@ -265,7 +266,10 @@ CddbReply CddbReply::ParseEntry(const QByteArray& body, int audioTracks, int all
     reply.year = DiscNames::Clean(DecodeField(values.value("DYEAR")));
     // On a compilation each title names its own artist.
     const bool various = reply.names.albumArtist.startsWith(QLatin1String("Various"), Qt::CaseInsensitive);
-    for (int n = 0; n < audioTracks; ++n) {
+    // An entry that counts every track titles a data track in front too: the audio follow it.
+    const int skip =
+        titles == allTracks && titles != audioTracks ? std::clamp(dataInFront, 0, titles - audioTracks) : 0;
+    for (int n = skip; n < skip + audioTracks; ++n) {
         const QString title = Unescape(DecodeField(values.value("TTITLE" + QByteArray::number(n))));
         TrackNames track{DiscNames::Clean(title), reply.names.albumArtist};
         if (various && title.contains(QLatin1String(" / "))) {

@@ -31,9 +31,10 @@ struct CddbReply {
     QString reason;
 
     static CddbReply ParseQuery(const QByteArray& body);
-    // `audioTracks` is the disc's audio track count; an entry may also count one data track after
-    // them (`allTracks`, an enhanced CD), whose title is left out.
-    static CddbReply ParseEntry(const QByteArray& body, int audioTracks, int allTracks);
+    // `audioTracks` is the disc's audio track count; an entry may also count its data tracks
+    // (`allTracks`: an enhanced CD's after the audio, a mixed-mode disc's `dataInFront` before
+    // it), whose titles are left out.
+    static CddbReply ParseEntry(const QByteArray& body, int audioTracks, int allTracks, int dataInFront = 0);
     // Whether a read entry describes a disc with these offsets and length (the CDDB form, data
     // track included): every offset and the length within a couple of seconds. Ids collide, and
     // a server's inexact matches are guesses; the layout tells.

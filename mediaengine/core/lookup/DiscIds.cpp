@@ -108,5 +108,12 @@ DiscIds DiscIds::Of(const DiscInfo& info) {
         ids.cddbOffsets << all[n];
     }
     ids.cddbSeconds = all[0] / 75;
+    for (qsizetype i = 0; i <= lastAudio; ++i) {
+        if (tracks[i].audio) {
+            ++ids.audioTracks;
+        } else if (ids.audioTracks == 0) {
+            ++ids.dataTracksInFront;
+        }
+    }
     return ids;
 }

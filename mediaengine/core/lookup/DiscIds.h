@@ -22,6 +22,9 @@ struct DiscIds {
     int cddbTrackCount = 0;
     QList<int> cddbOffsets;
     int cddbSeconds = 0;
+    // The tracks a service names: the audio ones, after the data tracks in front of them.
+    int audioTracks = 0;
+    int dataTracksInFront = 0;
 
     bool IsValid() const { return !musicBrainz.isEmpty(); }
     int TrackCount() const { return int(offsets.size()); }

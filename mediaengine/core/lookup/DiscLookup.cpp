@@ -324,7 +324,8 @@ void CDiscLookup::OnCddb(int status, const QByteArray& body) {
     }
     const CddbMatch& match = m_cddbMatches.at(m_cddbNext - 1);
     const QString entry = match.category + QLatin1Char('/') + match.discId;
-    const CddbReply reply = CddbReply::ParseEntry(body, m_ids.TrackCount(), m_ids.cddbTrackCount);
+    const CddbReply reply =
+        CddbReply::ParseEntry(body, m_ids.audioTracks, m_ids.cddbTrackCount, m_ids.dataTracksInFront);
     QString why = reply.reason;
     if (reply.outcome == CddbReply::Outcome::Found) {
         // An entry that lists no offsets cannot be checked: only an exact match is taken then.

@@ -124,11 +124,11 @@ DiscNames NamesOf(const QJsonObject& release, const QJsonObject& medium, int dis
 MusicBrainzReply StubOf(const QJsonObject& root, const DiscIds& disc) {
     MusicBrainzReply reply;
     const QJsonArray tracks = root.value(QLatin1String("tracks")).toArray();
-    if (tracks.size() != disc.TrackCount()) {
+    if (tracks.size() != disc.audioTracks) {
         reply.outcome = MusicBrainzReply::Outcome::TrackCountDiffers;
         reply.reason = QStringLiteral("a CD stub of %1 tracks, the disc has %2")
                            .arg(tracks.size())
-                           .arg(disc.TrackCount());
+                           .arg(disc.audioTracks);
         return reply;
     }
     DiscCandidate candidate;
@@ -184,7 +184,8 @@ MusicBrainzReply MusicBrainzReply::Parse(const QByteArray& body, const DiscIds& 
             reply.outcome == Outcome::NotFound ? Text(root, "error") : QStringLiteral("no releases");
         return reply;
     }
-    const int trackCount = disc.TrackCount();
+    // A release lists a medium's audio tracks; a data track in front is only in its disc's TOC.
+    const int trackCount = disc.audioTracks;
     std::vector<Fit> fits;
     int wrongCount = 0;
     for (const auto& value : releases.toArray()) {

@@ -1,4 +1,5 @@
 #include "mediaengine/core/lookup/MusicBrainzReply.h"
+#include "mediaengine/core/lookup/CddbReply.h"
 #include "tests/mediaengine/core/lookup/ThreeTrackDisc.h"
 #include "tests/support/MusicBrainzJson.h"
 
@@ -199,4 +200,41 @@ TEST(MusicBrainzReply, ACdStubNamesTheDiscWithoutARelease) {
     const MusicBrainzReply other =
         MusicBrainzReply::Parse(MbStub(kId, "X", "A", {"a", "b", "c", "d"}), Disc(), true, kJapan);
     EXPECT_EQ(other.outcome, Outcome::TrackCountDiffers);
+}
+
+TEST(MusicBrainzReply, AMixedModeDiscIsNamedByTheAudioTracksOfItsMedium) {
+    // The data track in front is track 1 of the TOC and of the id, but a release lists the
+    // medium's audio tracks only; the CDDB entry of the same disc titles the data track too.
+    DiscInfo info;
+    const int starts[] = {0, 4000, 24000, 40000};
+    for (int i = 0; i < 3; ++i) {
+        DiscTrack track;
+        track.number = i + 1;
+        track.audio = i > 0;
+        track.firstSector = starts[i];
+        track.sectorCount = starts[i + 1] - starts[i];
+        info.tracks.append(track);
+    }
+    const DiscIds ids = DiscIds::Of(info);
+    ASSERT_TRUE(ids.IsValid());
+    EXPECT_EQ(ids.audioTracks, 2);
+    EXPECT_EQ(ids.dataTracksInFront, 1);
+    const QStringList two{QStringLiteral("一"), QStringLiteral("二")};
+    const MusicBrainzReply reply = MusicBrainzReply::Parse(
+        MbAnswer(ids.musicBrainz, {{"r1", "Mixed", "A", "", "", "", ids.musicBrainz, two}}), ids, true,
+        kJapan);
+    ASSERT_EQ(reply.outcome, Outcome::Found) << reply.reason.toStdString();
+    ASSERT_EQ(reply.names.tracks.size(), 2);
+    EXPECT_EQ(reply.names.tracks[0].title, QStringLiteral("一"));
+
+    const QByteArray entry = QStringLiteral("210 misc %1 entry follows\r\nDTITLE=A / Mixed\r\n"
+                                            "TTITLE0=Data\r\nTTITLE1=一\r\nTTITLE2=二\r\n.\r\n")
+                                 .arg(ids.cddb)
+                                 .toUtf8();
+    const CddbReply cddb =
+        CddbReply::ParseEntry(entry, ids.audioTracks, ids.cddbTrackCount, ids.dataTracksInFront);
+    ASSERT_EQ(cddb.outcome, CddbReply::Outcome::Found) << cddb.reason.toStdString();
+    ASSERT_EQ(cddb.names.tracks.size(), 2);
+    EXPECT_EQ(cddb.names.tracks[0].title, QStringLiteral("一"));
+    EXPECT_EQ(cddb.names.tracks[1].title, QStringLiteral("二"));
 }
