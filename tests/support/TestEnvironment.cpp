@@ -1,11 +1,12 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 void PrepareTestEnvironment() {
     for (const char* name : {"OLLIVANE_MUSICBRAINZ_URL", "OLLIVANE_CDDB_URL"}) {
         if (qEnvironmentVariableIsEmpty(name)) {
-            qputenv(name, "http://127.0.0.1:9");
+            qputenv(name, QByteArray("http://127.0.0.1:9"));
         }
     }
 }
