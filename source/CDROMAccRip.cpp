@@ -164,6 +164,13 @@ void CCDROMAcc::StopOrEject(bool eject) {
     }
 }
 
+bool CCDROMAcc::GetRipState(WMPRipState* state) const {
+    *state = wmprsUnknown;
+    const ComPtr<IWMPCdrom> cdrom = SelectedCdrom();
+    ComPtr<IWMPCdromRip> rip;
+    return cdrom && SUCCEEDED(cdrom.As(&rip)) && rip && SUCCEEDED(rip->get_ripState(state));
+}
+
 namespace {
 const QString kNoArtist = QStringLiteral("アーティスト情報なし");
 const QString kNoArtistHalfWidth = QStringLiteral("ｱｰﾃｨｽﾄ情報なし");

@@ -195,7 +195,7 @@ TEST(StringTable, NamedIdsResolveToTheirTexts) {
         IDS_ABOUT_LIBRARIES,    IDS_ABOUT_TEXTS_AT,     IDS_SYSMENU_RESTORE,
         IDS_SYSMENU_MOVE,       IDS_SYSMENU_MINIMIZE,   IDS_CAPTION_USED,
         IDS_CAPTION_FREE,       IDS_TIP_USED,           IDS_TIP_FREE,
-        IDS_CAPTION_TOTAL,      IDS_TIP_TOTAL,
+        IDS_CAPTION_TOTAL,      IDS_TIP_TOTAL,          IDS_ASK_END_STUCK_RIP,
     };
     QSet<UINT> distinct;
     for (UINT id : named) {
