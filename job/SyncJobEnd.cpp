@@ -80,21 +80,20 @@ void CSyncJob::LeaveJobToNextStart() {
 bool CSyncJob::IsRipRunning() const {
     // The player's rip object knows. A track's status does not: a queued track shows none until
     // the player reaches it, so a rip between two tracks would look stopped.
-    WMPRipState state = wmprsUnknown;
-    if (m_cdrom.GetRipState(&state) && state != wmprsUnknown) {
+    if (const WMPRipState state = m_cdrom.RipState(); state != wmprsUnknown) {
         return state == wmprsRipping;
     }
-    // Without a rip object (player 10) the disc's tracks tell: a track showing its progress is
-    // being ripped, and while this job's rip has not completed a track without a status is still
-    // to come. Such a rip stops with its disc: once the disc is out no track is listed.
+    // Without a rip object (player 10) the tracks as the drive lists them now tell: a track showing
+    // its progress is being ripped, and while this job's rip has not completed a track without a
+    // status is still to come. Such a rip stops with its disc: once the disc is out no track is
+    // listed.
+    const ComPtr<IWMPPlaylist> tracks = m_cdrom.DriveTracks();
     bool queued = false;
-    for (int position = 0; position < CCDROMAcc::kMaxTracks; ++position) {
-        ComPtr<IWMPMedia> item;
-        if (FAILED(m_cdrom.GetCdItem(position, &item)) || !item) {
-            break;
-        }
+    const long count = media_info::Count(tracks.Get());
+    for (long i = 0; i < count; ++i) {
+        const ComPtr<IWMPMedia> item = media_info::Item(tracks.Get(), i);
         QString status;
-        if (media_info::Read(item.Get(), QStringLiteral("Status"), &status)) {
+        if (item && media_info::Read(item.Get(), QStringLiteral("Status"), &status)) {
             const int percent = RipPercentOf(status);
             if (percent >= 0 && percent < 100) {
                 return true;

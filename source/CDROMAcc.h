@@ -120,9 +120,12 @@ public:
     int RipProgress(int value);
     // Ejects the disc (eject) or stops the player's rip (player 11 and later).
     void StopOrEject(bool eject);
-    // The state of the drive's rip as the player's rip object tells it; false when the drive has no
-    // rip object (player 10) or the player does not answer.
-    bool GetRipState(WMPRipState* state) const;
+    // Whether the drive's rip runs, as the player's rip object tells it: stopped when the drive has
+    // gone, unknown when the drive has no rip object (player 10) or the player does not answer.
+    WMPRipState RipState() const;
+    // The disc's tracks as the drive lists them now, empty once its disc is out; null without the
+    // drive. (The track list of the disc as it was opened stays as it was.)
+    ComPtr<IWMPPlaylist> DriveTracks() const;
 
     // --- earlier rips and clean-up (CDROMAccEarlierRips.cpp) ----------------------------------
     // Before a job the disc's earlier rips leave the library; those in the rip folder's tree wait

@@ -164,11 +164,26 @@ void CCDROMAcc::StopOrEject(bool eject) {
     }
 }
 
-bool CCDROMAcc::GetRipState(WMPRipState* state) const {
-    *state = wmprsUnknown;
+WMPRipState CCDROMAcc::RipState() const {
     const ComPtr<IWMPCdrom> cdrom = SelectedCdrom();
+    if (!cdrom) {
+        return wmprsStopped; // the drive has gone, and no rip of it runs
+    }
     ComPtr<IWMPCdromRip> rip;
-    return cdrom && SUCCEEDED(cdrom.As(&rip)) && rip && SUCCEEDED(rip->get_ripState(state));
+    WMPRipState state = wmprsUnknown;
+    if (FAILED(cdrom.As(&rip)) || !rip || FAILED(rip->get_ripState(&state))) {
+        return wmprsUnknown;
+    }
+    return state;
+}
+
+ComPtr<IWMPPlaylist> CCDROMAcc::DriveTracks() const {
+    const ComPtr<IWMPCdrom> cdrom = SelectedCdrom();
+    ComPtr<IWMPPlaylist> tracks;
+    if (!cdrom || FAILED(cdrom->get_playlist(&tracks))) {
+        return nullptr;
+    }
+    return tracks;
 }
 
 namespace {
