@@ -221,6 +221,7 @@ TEST_P(StuckRip, ClosingAsksAndYesLeavesTheRipToTheNextStart) {
     deaf.stallAtTrack = 2;
     deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
     SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
     Command(IDC_TRANSFER);
     ASSERT_TRUE(RunUntil([&] { return m_dlg->IsStopWaitShown(); }));
     Run(20000);

@@ -96,6 +96,7 @@ TEST_F(JobEnd, TheCleanUpWaitsForARipThatWillNotStop) {
     deaf.stallAtTrack = 3; // the rip then waits inside track 3 until somebody stops it
     deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
     SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
     Command(IDC_TRANSFER);
     ASSERT_TRUE(RunUntilState(SYNC_RIPPING_ERROR));
     Run(120000);
@@ -108,6 +109,7 @@ TEST_F(JobEnd, TheCleanUpWaitsForARipThatWillNotStop) {
     ComPtr<IWMPCdromRip> rip;
     ASSERT_EQ(Drive(0).As(&rip), S_OK);
     ASSERT_EQ(rip->stopRip(), S_OK);
+    m_ripAtWallClock = true;
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }));
     EXPECT_EQ(Notices(), std::vector<std::string>{"1707/501"});
     EXPECT_FALSE(m_dlg->IsStopWaitShown());
@@ -202,6 +204,7 @@ TEST_P(SlowNextTrack, TheCleanUpWaitsUntilTheRipHasStopped) {
     deaf.zeroSizeTrack = 1;
     deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
     SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
     Command(IDC_TRANSFER);
     ASSERT_TRUE(RunUntilState(SYNC_RIPPING_ERROR));
     Run(30000);
@@ -211,6 +214,7 @@ TEST_P(SlowNextTrack, TheCleanUpWaitsUntilTheRipHasStopped) {
 
     // The player gets to the next track at last and rips to the end of the disc.
     held->Release();
+    m_ripAtWallClock = true;
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }));
     EXPECT_EQ(Notices(), std::vector<std::string>{"1707/501"});
     Run(6000);
@@ -233,8 +237,10 @@ TEST_F(JobEnd, AnEndRequestNeverCleansUpUnderARipBetweenTwoTracks) {
     MediaEngineFaults deaf;
     deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
     SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
     Command(IDC_TRANSFER);
-    ASSERT_TRUE(RunUntil([&] { return LibraryCount(QStringLiteral("TOC"), m_toc) == 1 && held->Held() > 0; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return LibraryCount(QStringLiteral("TOC"), m_toc) == 1 && held->Held() > 0; }));
     m_dlg->RequestEnd();
     ASSERT_TRUE(RunUntil([&] { return m_dlg->IsEnded(); }, 30000));
     EXPECT_TRUE(HasMark(QStringLiteral("clean-up left to the next start")));
