@@ -144,9 +144,10 @@ void CQuendaDlg::ReportStrandedRips(const CCDROMAcc::JournalReplay& replay) {
     using Outcome = CCDROMAcc::JournalReplay::Outcome;
     // Earlier rips that could not go back stay in the work folder, out of the library; the user
     // must learn where, or they look lost. A damaged journal is never acted on, so whatever it
-    // listed is still there too.
+    // listed is still there too, and is told at every start until it is gone from there.
     const bool stranded = replay.outcome == Outcome::CorruptKeptAside ||
                           replay.outcome == Outcome::Unreadable ||
+                          replay.outcome == Outcome::LeftInWorkFolder ||
                           (replay.outcome == Outcome::Partly && replay.waiting > 0);
     if (!stranded || replay.workFolder.isEmpty()) {
         return;

@@ -93,6 +93,7 @@ public:
     bool IsTimerArmed(UINT_PTR id) const { return m_job.IsTimerArmed(id); }
     bool IsJobRunning() const { return m_job.IsJobRunning(); }
     bool IsStopWaitShown() const { return m_stopWait != nullptr; }
+    CWaitDlg* StopWait() const { return m_stopWait.get(); }
     CCDROMAcc& Source() { return m_job.Source(); }
     CDAPAcc& Destination() { return m_job.Destination(); }
     CPlayerHost& PlayerHost() { return m_job.PlayerHost(); }
@@ -124,6 +125,9 @@ private:
 
     // --- start-up and end (QuendaDlg.cpp) -----------------------------------------------------
     bool FailInit(UINT textId);
+    // Closing while the end of a job waits for a rip that will not stop: asks, and on Yes ends the
+    // program as an end request does, the rip left to the next start.
+    void AskEndDuringStuckRip();
     void ReportStrandedRips(const CCDROMAcc::JournalReplay& replay);
 
     // --- commands, keys and the window's surface (QuendaDlgInput.cpp) ------------------------
@@ -174,6 +178,7 @@ private:
     bool m_destroyed = false;
     bool m_ended = false;
     bool m_inModalRun = false;
+    bool m_askingEnd = false;
     QPoint m_dragOffset;
     bool m_dragging = false;
     CWindowMover* m_mover = nullptr; // the system menu's move; owned by the window

@@ -41,7 +41,11 @@ LRESULT CQuendaDlg::OnOpenDestination(WPARAM, LPARAM) {
 }
 
 LRESULT CQuendaDlg::OnClose(WPARAM, LPARAM) {
-    // Close is live only while no job runs; a command that arrives otherwise is refused.
+    if (m_job.IsWaitingForRipStop()) {
+        AskEndDuringStuckRip();
+        return 0;
+    }
+    // Otherwise Close is live only while no job runs; a command that arrives otherwise is refused.
     if (!m_close->isEnabled()) {
         return 0;
     }

@@ -38,11 +38,12 @@ void CQuendaDlg::ShowStatus(const Status& status) {
     // the next live one.
     switch (status.owner) {
     case Owner::Job:
+        // Close only while the end of the job waits for a rip that will not stop.
         for (QWidget* control :
              {static_cast<QWidget*>(m_destinationCombo), static_cast<QWidget*>(m_cdCombo),
               static_cast<QWidget*>(m_album), static_cast<QWidget*>(m_close),
               static_cast<QWidget*>(m_openDestination), static_cast<QWidget*>(m_transfer)}) {
-            EnableIfChanged(control, false);
+            EnableIfChanged(control, control == m_close && status.close);
         }
         enableList(false);
         break;
@@ -146,10 +147,29 @@ void CQuendaDlg::ShowStopWait(bool shown) {
     if (m_stopWait) {
         return;
     }
-    // Without an owner: the window stays usable, so it can still be closed while it waits.
+    // Without an owner, so the main window is not disabled under it. Its close box is the main
+    // window's: while the rip will not stop, the user is asked whether to end the program.
     m_stopWait = std::make_unique<CWaitDlg>();
     m_stopWait->SetText(LoadString(IDS_CANCELLING));
+    m_stopWait->SetCloseHandler([this] { ::PostMessage(Handle(), WM_CLOSE, 0, 0); });
     m_stopWait->Create(nullptr);
+}
+
+void CQuendaDlg::AskEndDuringStuckRip() {
+    if (m_askingEnd || m_ended || m_job.IsEndRequested()) {
+        return;
+    }
+    m_askingEnd = true;
+    const int answer = m_job.RunModal([this] {
+        return ::MessageBox(Handle(), LoadString(IDS_ASK_END_STUCK_RIP), LoadString(IDS_APP_TITLE),
+                            MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+    });
+    m_askingEnd = false;
+    // The end-of-job handler did not run while the question was open: the rip may have stopped
+    // meanwhile, and the end request then ends the window after a full clean-up.
+    if (answer == IDYES && !m_ended) {
+        RequestEnd();
+    }
 }
 
 void CQuendaDlg::EndTrackEdit() {

@@ -70,7 +70,10 @@ bool CWaitDlg::PreTranslateKey(UINT vk) {
 
 bool CWaitDlg::OnMessage(UINT message, WPARAM, LPARAM, LRESULT* result) {
     if (message == WM_COMMAND || message == WM_CLOSE) {
-        *result = 0; // no buttons; the close box and Cancel do nothing
+        *result = 0; // no buttons; Cancel does nothing, the close box what the opener says
+        if (message == WM_CLOSE && m_onClose) {
+            m_onClose();
+        }
         return true;
     }
     return false;

@@ -1,8 +1,12 @@
 #pragma once
-// The "starting, please wait" window shown while the main window sets itself up: topmost, without
-// a title, and its owner stays disabled while it exists.
+// The "please wait" window: shown while the main window sets itself up (topmost, without a title,
+// its owner disabled while it exists) and while the end of a job waits for the rip or the copy to
+// stop. Only the code that opened it closes it; its close box does what its opener says, if
+// anything.
 
 #include "ui/window/Dialog.h"
+
+#include <functional>
 
 class CWaitDlg : public CDialog {
 public:
@@ -19,6 +23,8 @@ public:
     QString Text() const { return m_text; }
     // Enables the owner again (if any) and closes the window; false when there was none.
     bool Destroy();
+    // What the close box does; without it the close box does nothing.
+    void SetCloseHandler(std::function<void()> onClose) { m_onClose = std::move(onClose); }
 
 protected:
     bool OnInitDialog() override;
@@ -28,4 +34,5 @@ protected:
 private:
     QString m_text;
     HWND m_disabledOwner = nullptr;
+    std::function<void()> m_onClose;
 };

@@ -12,6 +12,7 @@
 // with its job).
 
 #include "destination/DevInfo.h"
+#include "destination/SpaceWatch.h"
 #include "drive/BasicDrive.h"
 #include "platform/com/ComPtr.h"
 #include "platform/wmp/Wmp.h"
@@ -125,8 +126,8 @@ private:
     static bool IsConnected(IWMPSyncDevice* device);
     static long PartnershipOf(IWMPSyncDevice* device);
     // Removable drives whose medium answers with a usable geometry, in letter order.
-    static QList<QChar> RemovableDrivesWithMedia();
-    static bool HasMedium(const QString& root);
+    QList<QChar> RemovableDrivesWithMedia();
+    bool HasMedium(const QString& root);
     void Select(int entry);
     void ShowCapacity(const QString& used, const QString& free);
     void PumpProgress();
@@ -141,6 +142,8 @@ private:
     int m_majorVersion = -1;
     QList<CDevInfo> m_list;
 
+    // The drives' free space, asked off the window thread.
+    CSpaceWatch m_space;
     ITextControl* m_usedText = nullptr;
     ITextControl* m_freeText = nullptr;
     float m_freeMegabytes = 0;

@@ -103,12 +103,14 @@ void CDAPAcc::ShowCapacity(const QString& used, const QString& free) {
 void CDAPAcc::UpdateCapacity() {
     const QString root = GetDriveRoot();
     if (!root.isEmpty()) {
-        DWORD sectors = 0;
-        DWORD bytes = 0;
-        DWORD freeClusters = 0;
-        DWORD totalClusters = 0;
-        if (!GetDiskFreeSpace(root + QLatin1Char('\\'), &sectors, &bytes, &freeClusters, &totalClusters))
-            sectors = bytes = freeClusters = totalClusters = 0;
+        // Off the window thread: the last known figures while the card is slow to answer, none
+        // (as for a card taken out) once it has not answered for a few seconds.
+        CSpaceWatch::Space space;
+        m_space.Query(root + QLatin1Char('\\'), &space);
+        const DWORD sectors = space.sectorsPerCluster;
+        const DWORD bytes = space.bytesPerSector;
+        const DWORD freeClusters = space.freeClusters;
+        const DWORD totalClusters = space.totalClusters;
         const DWORD usedClusters = totalClusters >= freeClusters ? totalClusters - freeClusters : 0;
         ShowCapacity(FormatSize(usedClusters, sectors, bytes), FormatSize(freeClusters, sectors, bytes));
         // In 64 bits: a card of 4 GB and more holds more bytes than 32 bits count.

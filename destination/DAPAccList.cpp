@@ -20,12 +20,9 @@ QString RootOf(QChar letter) {
 } // namespace
 
 bool CDAPAcc::HasMedium(const QString& root) {
-    DWORD sectors = 0;
-    DWORD bytes = 0;
-    DWORD freeClusters = 0;
-    DWORD totalClusters = 0;
-    return GetDiskFreeSpace(root, &sectors, &bytes, &freeClusters, &totalClusters) && totalClusters != 0 &&
-           sectors != 0 && bytes != 0;
+    CSpaceWatch::Space space;
+    return m_space.Query(root, &space) && space.totalClusters != 0 && space.sectorsPerCluster != 0 &&
+           space.bytesPerSector != 0;
 }
 
 QList<QChar> CDAPAcc::RemovableDrivesWithMedia() {
@@ -166,11 +163,6 @@ bool CDAPAcc::IsPreferred(const CDevInfo& entry) {
 bool CDAPAcc::IsPresent(const CDevInfo& entry) {
     if (!entry.IsDrive())
         return IsConnected(FetchDevice(entry.index).Get());
-    DWORD sectors = 0;
-    DWORD bytes = 0;
-    DWORD freeClusters = 0;
-    DWORD totalClusters = 0;
-    return GetDiskFreeSpace(entry.path + QLatin1Char('\\'), &sectors, &bytes, &freeClusters,
-                            &totalClusters) &&
-           totalClusters != 0;
+    CSpaceWatch::Space space;
+    return m_space.Query(entry.path + QLatin1Char('\\'), &space) && space.totalClusters != 0;
 }

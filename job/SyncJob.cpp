@@ -169,6 +169,7 @@ void CSyncJob::UpdateStatus() {
         // A job (or the album dialog) owns the window: nothing may change under it. The job is
         // over only once the end-of-job handler has cleaned up, so the end states count here too.
         status.owner = Owner::Job;
+        status.close = m_ripStopWait;
         if (state == SYNC_SYNCING_DONE) {
             status.text = LoadString(IDS_STATUS_NEXT_CD);
         }

@@ -75,6 +75,9 @@ public:
     // An end requested from outside: the window ends once the job, if any, is stopped and cleaned up.
     void RequestEnd() { m_endRequested = true; }
     bool IsEndRequested() const { return m_endRequested; }
+    // The end of a job waits for a rip that has not stopped: the user may end the program and leave
+    // the rip to the next start (an end request does that).
+    bool IsWaitingForRipStop() const { return m_ripStopWait; }
 
     // --- timers -----------------------------------------------------------------------------
     bool ArmTimer(UINT_PTR id);
@@ -124,6 +127,7 @@ private:
     // --- the end of a job (SyncJobEnd.cpp) ------------------------------------------------------
     LRESULT OnEndOfJob(WPARAM, LPARAM);
     bool StopJobWork();
+    void SetRipStopWait(bool waiting);
     void LeaveJobToNextStart();
     bool IsRipRunning() const;
     void CleanUpJob(int32_t state);
@@ -174,6 +178,8 @@ private:
     int m_modalDepth = 0;         // modal windows the main window runs now (notices, questions, dialogs)
     int m_stopTicks = 0;          // end-of-job ticks spent waiting for the rip to stop
     bool m_ripQuiet = false;      // the rip was seen stopped on the last end-of-job tick
+    bool m_ripStopWait = false;   // the end-of-job handler waits for the rip (the wait window shows)
+    bool m_waitForRip = false;    // the last StopJobWork waited for the rip, not the copy
     int m_copyStopTicks = 0;      // end-of-job ticks spent waiting for the copy worker to end
     int m_endWaitTicks = 0;       // end-of-job ticks of an end request spent waiting for the rip
     bool m_copyAbandoned = false; // the copy worker was stuck in a write and left to itself

@@ -44,10 +44,12 @@ LRESULT CSyncJob::OnEndOfJob(WPARAM, LPARAM) {
             return 0;
         }
         m_view->ShowStopWait(true);
+        SetRipStopWait(m_waitForRip);
         ArmTimer(kEndOfJobTimer);
         return 0;
     }
     m_view->ShowStopWait(false);
+    m_ripStopWait = false;
     // A copy left stuck in its write failed, whatever the state said.
     CleanUpJob(m_copyAbandoned ? SYNC_ERROR : state);
     ReturnToIdle();
@@ -66,6 +68,7 @@ void CSyncJob::LeaveJobToNextStart() {
         m_dap.AbandonTransfer();
     }
     m_view->ShowStopWait(false);
+    m_ripStopWait = false;
     m_cdrom.CloseProgress();
     m_dap.CloseProgress();
     m_jobLog.Add(QStringLiteral("clean-up left to the next start"));
@@ -75,26 +78,43 @@ void CSyncJob::LeaveJobToNextStart() {
 }
 
 bool CSyncJob::IsRipRunning() const {
-    // The player shows a track it is ripping as "... (NN%)" below 100 in the disc's playlist.
-    for (int position = 0; position < CCDROMAcc::kMaxTracks; ++position) {
-        ComPtr<IWMPMedia> item;
-        if (FAILED(m_cdrom.GetCdItem(position, &item)) || !item) {
-            break;
-        }
+    // The player's rip object knows. A track's status does not: a queued track shows none until
+    // the player reaches it, so a rip between two tracks would look stopped.
+    if (const WMPRipState state = m_cdrom.RipState(); state != wmprsUnknown) {
+        return state == wmprsRipping;
+    }
+    // Without a rip object (player 10) the tracks as the drive lists them now tell: a track showing
+    // its progress is being ripped, and while this job's rip has not completed a track without a
+    // status is still to come. Such a rip stops with its disc: once the disc is out no track is
+    // listed.
+    const ComPtr<IWMPPlaylist> tracks = m_cdrom.DriveTracks();
+    bool queued = false;
+    const long count = media_info::Count(tracks.Get());
+    for (long i = 0; i < count; ++i) {
+        const ComPtr<IWMPMedia> item = media_info::Item(tracks.Get(), i);
         QString status;
-        if (media_info::Read(item.Get(), QStringLiteral("Status"), &status)) {
+        if (item && media_info::Read(item.Get(), QStringLiteral("Status"), &status)) {
             const int percent = RipPercentOf(status);
             if (percent >= 0 && percent < 100) {
                 return true;
             }
+            queued = queued || percent == kRipNotStarted;
         }
     }
-    return false;
+    return m_ripUnfinished && queued;
+}
+
+void CSyncJob::SetRipStopWait(bool waiting) {
+    if (m_ripStopWait != waiting) {
+        m_ripStopWait = waiting;
+        UpdateStatus(); // Close is live while the rip will not stop
+    }
 }
 
 bool CSyncJob::StopJobWork() {
     KillTimer(kRipPollTimer);
     KillTimer(kCopyStartTimer);
+    m_waitForRip = true;
     // A rip that has not finished is asked to stop even when no track shows its progress at this
     // moment (between two tracks); it counts as stopped only once it was seen quiet on a later tick.
     if (IsRipRunning() || (m_ripUnfinished && !m_ripStopAsked)) {
@@ -114,6 +134,7 @@ bool CSyncJob::StopJobWork() {
         m_ripQuiet = true;
         return false;
     }
+    m_waitForRip = false;
     if (m_dap.IsTransferRunning()) {
         // Asked, never waited for: the worker looks at its stop flag between pieces of a file.
         m_dap.RequestStop();
@@ -188,6 +209,7 @@ void CSyncJob::ReturnToIdle() {
     m_copyStarted = false;
     m_ripStopAsked = false;
     m_ripQuiet = false;
+    m_ripStopWait = false;
     m_stopTicks = 0;
     m_copyStopTicks = 0;
     m_endWaitTicks = 0;

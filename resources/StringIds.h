@@ -69,6 +69,8 @@ inline constexpr UINT IDS_COPY_DONE = 1720;      // files transferred (timed not
 inline constexpr UINT IDS_NOTHING_CHOSEN = 1721; // no track is ticked
 inline constexpr UINT IDS_NO_TRACK_FITS = 1722;  // no ticked track fits on the SD card
 inline constexpr UINT IDS_RIP_STALLED = 1725;    // importing failed, reinsert the CD (two lines)
+// Closing while the rip will not stop: end now, the rips left to the next start? (Yes/No)
+inline constexpr UINT IDS_ASK_END_STUCK_RIP = 1726;
 
 // CD source
 inline constexpr UINT IDS_NO_VALID_CD = 1400; // album read-out: no valid CD in the drive

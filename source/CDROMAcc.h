@@ -123,6 +123,12 @@ public:
     int RipProgress(int value);
     // Ejects the disc (eject) or stops the player's rip (player 11 and later).
     void StopOrEject(bool eject);
+    // Whether the drive's rip runs, as the player's rip object tells it: stopped when the drive has
+    // gone, unknown when the drive has no rip object (player 10) or the player does not answer.
+    WMPRipState RipState() const;
+    // The disc's tracks as the drive lists them now, empty once its disc is out; null without the
+    // drive. (The track list of the disc as it was opened stays as it was.)
+    ComPtr<IWMPPlaylist> DriveTracks() const;
 
     // --- earlier rips and clean-up (CDROMAccEarlierRips.cpp) ----------------------------------
     // Before a job the disc's earlier rips leave the library; those in the rip folder's tree wait
@@ -167,7 +173,9 @@ public:
             Partly,           // some earlier rips (or the job's rips) wait for the next start
             CorruptKeptAside, // the journal does not read back: renamed (keptAsideAs), not acted on
             Unreadable,       // the journal cannot be read now: left as it is
-            NoLibrary         // the player's library is not there: left as it is
+            NoLibrary,        // the player's library is not there: left as it is
+            LeftInWorkFolder  // files no journal lists wait in the work folder (waiting: how many),
+                              // as a damaged journal kept aside at an earlier start left them
         };
         Outcome outcome = Outcome::Nothing;
         int restored = 0;      // earlier rips back at their paths and in the library

@@ -14,6 +14,8 @@
 #include "source/RipFolderTree.h"
 #include "text/TextRules.h"
 
+#include <algorithm>
+
 namespace {
 
 // The size of a file as the file system lists it; -1 when it cannot be listed.
@@ -31,6 +33,29 @@ qint64 FileSize(const QString& path) {
 bool IsFolder(const QString& path) {
     const DWORD attributes = GetFileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Files waiting in the work folder that the journal does not list, so no start brings them back:
+// the earlier rips a damaged journal named (it was kept aside, never acted on). The journal's own
+// files and unfinished copies are none of them.
+int UnlistedWorkFiles(const CSetAsideJournal& journal) {
+    WIN32_FIND_DATA data;
+    const HANDLE search = FindFirstFile(journal.WorkFolder() + QStringLiteral("\\*.*"), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        const QString name = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !CSetAsideJournal::IsPlainWorkName(name))
+            continue;
+        const bool listed = std::any_of(journal.Entries().begin(), journal.Entries().end(),
+                                        [&name](const SetAsideEntry& entry) {
+                                            return entry.workName.compare(name, Qt::CaseInsensitive) == 0;
+                                        });
+        count += listed ? 0 : 1;
+    } while (FindNextFile(search, &data));
+    FindClose(search);
+    return count;
 }
 
 bool IsMissingError(DWORD error) {
@@ -286,6 +311,10 @@ CCDROMAcc::JournalReplay CCDROMAcc::ReplayJournal() {
         // Only what a job of ours left unfinished goes; anything else in the folder stays.
         journal.RemoveStaleTemporaries();
         RemoveDirectory(journal.WorkFolder());
+        if (const int left = UnlistedWorkFiles(journal); left > 0) {
+            result.outcome = JournalReplay::Outcome::LeftInWorkFolder;
+            result.waiting = left;
+        }
         return result;
     case CSetAsideJournal::LoadStatus::Unreadable:
         result.outcome = JournalReplay::Outcome::Unreadable;
@@ -329,5 +358,11 @@ CCDROMAcc::JournalReplay CCDROMAcc::ReplayJournal() {
     result.waiting = restored.waiting;
     result.outcome = restored.waiting > 0 || result.ripsLeft ? JournalReplay::Outcome::Partly
                                                              : JournalReplay::Outcome::Replayed;
+    if (result.outcome == JournalReplay::Outcome::Replayed) {
+        if (const int left = UnlistedWorkFiles(journal); left > 0) {
+            result.outcome = JournalReplay::Outcome::LeftInWorkFolder;
+            result.waiting = left;
+        }
+    }
     return result;
 }

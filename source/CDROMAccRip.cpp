@@ -164,6 +164,28 @@ void CCDROMAcc::StopOrEject(bool eject) {
     }
 }
 
+WMPRipState CCDROMAcc::RipState() const {
+    const ComPtr<IWMPCdrom> cdrom = SelectedCdrom();
+    if (!cdrom) {
+        return wmprsStopped; // the drive has gone, and no rip of it runs
+    }
+    ComPtr<IWMPCdromRip> rip;
+    WMPRipState state = wmprsUnknown;
+    if (FAILED(cdrom.As(&rip)) || !rip || FAILED(rip->get_ripState(&state))) {
+        return wmprsUnknown;
+    }
+    return state;
+}
+
+ComPtr<IWMPPlaylist> CCDROMAcc::DriveTracks() const {
+    const ComPtr<IWMPCdrom> cdrom = SelectedCdrom();
+    ComPtr<IWMPPlaylist> tracks;
+    if (!cdrom || FAILED(cdrom->get_playlist(&tracks))) {
+        return nullptr;
+    }
+    return tracks;
+}
+
 namespace {
 const QString kNoArtist = QStringLiteral("アーティスト情報なし");
 const QString kNoArtistHalfWidth = QStringLiteral("ｱｰﾃｨｽﾄ情報なし");

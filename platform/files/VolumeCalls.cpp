@@ -1,6 +1,7 @@
 #include "platform/files/VolumeCalls.h"
 
 #include "platform/Platform.h"
+#include "platform/files/SpaceFaults.h"
 #include "platform/files/Volumes.h"
 #include "platform/win/LastError.h"
 
@@ -92,7 +93,12 @@ BOOL GetDiskFreeSpace(const QString& root, DWORD* sectorsPerCluster, DWORD* byte
         return Fail(ERROR_INVALID_NAME);
     quint64 freeBytes = 0;
     quint64 totalBytes = 0;
-    if (const LONG error = volumes->DiskSpace(*letter, &freeBytes, &totalBytes); error != ERROR_SUCCESS)
+    LONG error = ERROR_SUCCESS;
+    {
+        const CSpaceFaults::CQuery fault(*letter);
+        error = volumes->DiskSpace(*letter, &freeBytes, &totalBytes);
+    }
+    if (error != ERROR_SUCCESS)
         return Fail(error == ERROR_INVALID_DRIVE ? ERROR_PATH_NOT_FOUND : error);
     // Cluster counts are 32-bit: a volume beyond 16 TiB reports 16 TiB.
     const auto clusters = [](quint64 bytes) {

@@ -24,10 +24,20 @@ public:
     virtual HRESULT item(long index, IWMPCdrom** drive) = 0;
 };
 
+// State of a drive's rip.
+enum WMPRipState {
+    wmprsUnknown = 0,
+    wmprsRipping = 1,
+    wmprsStopped = 2,
+};
+
 // The rip of one drive (player 11 and later), asked of the drive object. The whole disc is ripped,
 // whatever is ticked, under the player's rip preferences.
 class IWMPCdromRip : public IUnknown {
 public:
+    // Whether the drive's rip runs now: the only sure sign, as a queued track shows no status
+    // until the player reaches it.
+    virtual HRESULT get_ripState(WMPRipState* state) = 0;
     virtual HRESULT startRip() = 0;
     virtual HRESULT stopRip() = 0;
 };
@@ -35,10 +45,3 @@ public:
 OLLIVANE_DEFINE_IID(IWMPCdrom, OLLIVANE_IID_IWMPCdrom);
 OLLIVANE_DEFINE_IID(IWMPCdromCollection, OLLIVANE_IID_IWMPCdromCollection);
 OLLIVANE_DEFINE_IID(IWMPCdromRip, OLLIVANE_IID_IWMPCdromRip);
-
-// State of a drive's rip.
-enum WMPRipState {
-    wmprsUnknown = 0,
-    wmprsRipping = 1,
-    wmprsStopped = 2,
-};

@@ -1,6 +1,7 @@
 // Whole jobs on the sandbox with the real engine: Transfer, the rip, the copy onto the card, the
 // clean-up and the outcome, with both player versions, and with earlier rips of the disc in the
 // library. The window thread's turns are timed during a job.
+#include "controller/WaitDlg.h"
 #include "platform/files/Volumes.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
@@ -9,6 +10,7 @@
 #include "ui/ReportCtrl.h"
 #include "ui/StaticEx.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -194,5 +196,78 @@ TEST_F(Job, TheWindowThreadIsNeverBusyForLongDuringAJob) {
                 qPrintable(longestAt));
     EXPECT_LT(longestMs, kLongestTurnMs) << longestAt.toStdString();
 }
+
+// The job has ended (its first track ripped without data) and the player's rip will not stop: the
+// end of the job waits, with Close live. Closing the wait window or the main window asks whether to
+// end the program; Yes ends it within seconds, the rip left to the next start, which takes the job's
+// rips away and puts the earlier ones back. No waits on.
+struct StuckRipCase {
+    const char* name;
+    bool waitWindow; // the wait window's close box, else the main window's
+    int answer;
+};
+
+class StuckRip : public CMainWindowFixture, public ::testing::WithParamInterface<StuckRipCase> {};
+
+TEST_P(StuckRip, ClosingAsksAndYesLeavesTheRipToTheNextStart) {
+    InsertDisc(3);
+    const QStringList earlier = RipEarlierRips();
+    ASSERT_EQ(earlier.size(), 3);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntilReady());
+    const QString toc = Toc();
+    MediaEngineFaults deaf;
+    deaf.zeroSizeTrack = 1;
+    deaf.stallAtTrack = 2;
+    deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
+    SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
+    Command(IDC_TRANSFER);
+    ASSERT_TRUE(RunUntil([&] { return m_dlg->IsStopWaitShown(); }));
+    Run(20000);
+    ASSERT_TRUE(m_dlg->IsStopWaitShown());
+    EXPECT_TRUE(m_dlg->IsJobRunning());
+    EXPECT_TRUE(m_dlg->Control(IDC_CLOSE)->isEnabled()) << "Close is live while the rip will not stop";
+    EXPECT_FALSE(m_dlg->Control(IDC_TRANSFER)->isEnabled());
+
+    m_modal.Answer(GetParam().answer);
+    if (GetParam().waitWindow) {
+        m_dlg->StopWait()->Window()->close();
+    } else {
+        m_dlg->close();
+    }
+    const DWORD asked = ::GetTickCount();
+    ASSERT_TRUE(RunUntil([&] { return !m_modal.History().empty(); }, 1000));
+    ASSERT_EQ(m_modal.History().size(), 1u);
+    EXPECT_EQ(m_modal.History()[0].text, LoadString(IDS_ASK_END_STUCK_RIP));
+    EXPECT_EQ(m_modal.History()[0].caption, LoadString(IDS_APP_TITLE));
+    EXPECT_EQ(m_modal.History()[0].type, UINT(MB_YESNO | MB_ICONQUESTION | MB_TOPMOST));
+
+    if (GetParam().answer == IDNO) {
+        Run(20000);
+        EXPECT_FALSE(m_dlg->IsEnded());
+        EXPECT_TRUE(m_dlg->IsJobRunning());
+        EXPECT_TRUE(m_dlg->IsStopWaitShown());
+        EXPECT_EQ(m_modal.History().size(), 1u);
+        return;
+    }
+    ASSERT_TRUE(RunUntil([&] { return m_dlg->IsEnded(); }, 30000));
+    EXPECT_LE(::GetTickCount() - asked, 10000u);
+    EXPECT_EQ(m_modal.History().size(), 1u) << "no notice of the job's end after the user ended it";
+    // The program ends as a process does: its player, with the rip that would not stop, goes too.
+    Finish();
+
+    ASSERT_TRUE(Start());
+    Run(2000);
+    EXPECT_EQ(MusicFiles(), earlier);
+    EXPECT_EQ(LibraryCount(QStringLiteral("TOC"), toc), 3);
+    EXPECT_FALSE(QFileInfo::exists(Host(QStringLiteral("C:\\Users\\user\\Documents\\Orlen"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Job, StuckRip,
+                         ::testing::Values(StuckRipCase{"WaitWindowClosedYes", true, IDYES},
+                                           StuckRipCase{"MainWindowClosedYes", false, IDYES},
+                                           StuckRipCase{"MainWindowClosedNo", false, IDNO}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -221,7 +221,7 @@ TEST_F(MainScreens, RippingCopyingAndDone) {
 }
 
 // The job has failed but the player will not stop its rip: the window without a title says the
-// job is being stopped, over the main window, until the rip has ended.
+// job is being stopped, over the main window, until the rip has ended; closing asks first.
 TEST_F(MainScreens, WaitingForARipThatWillNotStop) {
     InsertDisc(4);
     ASSERT_TRUE(Start());
@@ -231,6 +231,7 @@ TEST_F(MainScreens, WaitingForARipThatWillNotStop) {
     deaf.stallAtTrack = 3;
     deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
     SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
     Command(IDC_TRANSFER);
     ASSERT_TRUE(RunUntil([&] { return m_dlg->IsStopWaitShown(); }));
     // The wait window is a top-level window of its own, found by its text control.
@@ -251,12 +252,33 @@ TEST_F(MainScreens, WaitingForARipThatWillNotStop) {
         p.drawImage(QPointF(room.width() / 2, room.height() / 2), over);
     }
     Save(image, QStringLiteral("main-stop-wait.png"));
+    EXPECT_TRUE(m_dlg->Control(IDC_CLOSE)->isEnabled()) << "Close is live while the rip will not stop";
+
+    // Closing asks whether to end and leave the rip to the next start; closed, the question says no.
+    {
+        CQtModalService real;
+        CPlatform services = CPlatform::Current();
+        services.modal = &real;
+        CPlatformScope scope(services);
+        bool asked = false;
+        QTimer::singleShot(300, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            asked = true;
+            Save(Picture({wait, box}), QStringLiteral("main-stop-wait-question.png"));
+            box->close();
+        });
+        m_dlg->close();
+        EXPECT_TRUE(asked);
+    }
+    EXPECT_FALSE(m_dlg->IsEnded());
 
     // The stop reaches the rip at last; the job ends and the window goes.
     SetEngineFaults({});
     ComPtr<IWMPCdromRip> rip;
     ASSERT_EQ(Drive(0).As(&rip), S_OK);
     ASSERT_EQ(rip->stopRip(), S_OK);
+    m_ripAtWallClock = true;
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }));
     EXPECT_FALSE(m_dlg->IsStopWaitShown());
 }

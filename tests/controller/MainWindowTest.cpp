@@ -500,6 +500,31 @@ TEST_P(MainWindowAfterACutShortRun, EarlierRipsThatCouldNotGoBackAreReportedWith
 INSTANTIATE_TEST_SUITE_P(Start, MainWindowAfterACutShortRun, ::testing::ValuesIn(kLeftBehind),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What a damaged journal named is never acted on: the earlier rip waits in the work folder with no
+// journal left to bring it back. Every start says where, until it is gone from there.
+using MainWindowAfterADamagedJournal = MainWindowAfterACutShortRun;
+
+TEST_F(MainWindowAfterADamagedJournal, EveryStartSaysWhereTheEarlierRipsWaitUntilTheyAreGone) {
+    InsertDisc(1);
+    Write(kWorkFolder + QStringLiteral("\\01 a.mp3"), "earlier rip");
+    Write(kWorkFolder + QStringLiteral("\\Orlen.journal"), "Ollivane set-aside journal 1 00\n{\"cut");
+    const QString folder = QDir::toNativeSeparators(Host(kWorkFolder));
+    for (int start = 1; start <= 3; ++start) {
+        m_modal.Clear();
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(m_modal.History().size(), 1u) << "start " << start;
+        EXPECT_EQ(m_modal.History()[0].text, LoadString(IDS_EARLIER_RIPS_KEPT).arg(folder));
+        EXPECT_EQ(Read(kWorkFolder + QStringLiteral("\\01 a.mp3")), QByteArray("earlier rip"));
+        Finish();
+    }
+    // The user took it back by hand: the damaged journal that stays behind is no reason to speak.
+    ASSERT_TRUE(QFile::remove(Host(kWorkFolder + QStringLiteral("\\01 a.mp3"))));
+    m_modal.Clear();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_modal.History().empty());
+    EXPECT_TRUE(QFileInfo::exists(Host(kWorkFolder + QStringLiteral("\\Orlen.journal.bad"))));
+}
+
 class MainWindowStartFails : public CMainWindowFixture, public ::testing::WithParamInterface<FailedStart> {
 public:
     CWindowTable& Windows() { return m_windows; }

@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace {
 
 const QString kMusic = QStringLiteral("C:\\Users\\user\\Music");
@@ -92,6 +96,7 @@ TEST_F(JobEnd, TheCleanUpWaitsForARipThatWillNotStop) {
     deaf.stallAtTrack = 3; // the rip then waits inside track 3 until somebody stops it
     deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
     SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
     Command(IDC_TRANSFER);
     ASSERT_TRUE(RunUntilState(SYNC_RIPPING_ERROR));
     Run(120000);
@@ -104,10 +109,147 @@ TEST_F(JobEnd, TheCleanUpWaitsForARipThatWillNotStop) {
     ComPtr<IWMPCdromRip> rip;
     ASSERT_EQ(Drive(0).As(&rip), S_OK);
     ASSERT_EQ(rip->stopRip(), S_OK);
+    m_ripAtWallClock = true;
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }));
     EXPECT_EQ(Notices(), std::vector<std::string>{"1707/501"});
     EXPECT_FALSE(m_dlg->IsStopWaitShown());
     Run(6000);
+    EXPECT_TRUE(MusicFiles().isEmpty()) << MusicFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(LibraryCount(QStringLiteral("TOC"), m_toc), 0);
+}
+
+// The rip's reports from one track on, held back until released: the player is slow to start that
+// track (its status stays empty), while the rip itself goes on. Its end is held behind them.
+class CHeldRipReports : public std::enable_shared_from_this<CHeldRipReports> {
+public:
+    explicit CHeldRipReports(int fromTrack) : m_fromTrack(fromTrack) {}
+
+    MediaEngineBackends Wrap(MediaEngineBackends backends) {
+        const std::shared_ptr<CHeldRipReports> self = shared_from_this();
+        auto make = backends.makeRip;
+        backends.makeRip = [self, make](const RipRequest& request, const RipCallbacks& callbacks,
+                                        const RipFaults& faults) {
+            RipCallbacks held = callbacks;
+            held.progress = [self, callbacks](int track, int percent) {
+                self->Pass(track, [=] { callbacks.progress(track, percent); });
+            };
+            held.trackDone = [self, callbacks](int track, const QString& file, qint64 bytes) {
+                self->Pass(track, [=] { callbacks.trackDone(track, file, bytes); });
+            };
+            held.trackFailed = [self, callbacks](int track, const QString& reason) {
+                self->Pass(track, [=] { callbacks.trackFailed(track, reason); });
+            };
+            held.finished = [self, callbacks](bool stopped) {
+                self->Pass(0, [=] { callbacks.finished(stopped); });
+            };
+            return make(request, held, faults);
+        };
+        return backends;
+    }
+    int Held() const {
+        std::lock_guard lock(m_mutex);
+        return int(m_held.size());
+    }
+    // Hands over what was held, in order, and holds nothing more.
+    void Release() {
+        std::unique_lock lock(m_mutex);
+        while (!m_held.empty()) {
+            std::vector<std::function<void()>> reports;
+            reports.swap(m_held);
+            lock.unlock();
+            for (const auto& report : reports) {
+                report();
+            }
+            lock.lock();
+        }
+        m_holding = false;
+    }
+
+private:
+    // track 0: the rip's end, held while anything is.
+    void Pass(int track, std::function<void()> report) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_holding && (track == 0 || track >= m_fromTrack)) {
+                m_held.push_back(std::move(report));
+                return;
+            }
+        }
+        report();
+    }
+
+    const int m_fromTrack;
+    mutable std::mutex m_mutex;
+    bool m_holding = true;
+    std::vector<std::function<void()>> m_held;
+};
+
+// The job ended early (the first track ripped without data) and the player ignores the stop and is
+// slow to start its next track: no track shows progress for a while, yet the rip goes on. The
+// clean-up waits for the rip itself, so what it stores later goes with the job's rips instead of
+// staying in the library to be taken for the user's own by the next job. Player 10 has no rip
+// object: its rip counts as running while tracks are still to come and the disc is in.
+struct SlowNextTrackCase {
+    const char* name;
+    const char* version;
+};
+
+class SlowNextTrack : public JobEnd, public ::testing::WithParamInterface<SlowNextTrackCase> {};
+
+TEST_P(SlowNextTrack, TheCleanUpWaitsUntilTheRipHasStopped) {
+    const auto held = std::make_shared<CHeldRipReports>(2);
+    m_config.backends = held->Wrap(m_config.backends);
+    Ready(3, QString::fromLatin1(GetParam().version));
+    MediaEngineFaults deaf;
+    deaf.zeroSizeTrack = 1;
+    deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
+    SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
+    Command(IDC_TRANSFER);
+    ASSERT_TRUE(RunUntilState(SYNC_RIPPING_ERROR));
+    Run(30000);
+    EXPECT_TRUE(m_dlg->IsJobRunning()) << "cleaned up while the rip went on";
+    EXPECT_TRUE(Notices().empty());
+    EXPECT_GT(held->Held(), 0);
+
+    // The player gets to the next track at last and rips to the end of the disc.
+    held->Release();
+    m_ripAtWallClock = true;
+    ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }));
+    EXPECT_EQ(Notices(), std::vector<std::string>{"1707/501"});
+    Run(6000);
+    EXPECT_TRUE(MusicFiles().isEmpty()) << MusicFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(LibraryCount(QStringLiteral("TOC"), m_toc), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(JobEnd, SlowNextTrack,
+                         ::testing::Values(SlowNextTrackCase{"Player11", "11.0.5721.5145"},
+                                           SlowNextTrackCase{"Player10", "10.0.0.3646"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same slow player when the window is closed during the rip: the clean-up is not run under the
+// rip that goes on between two tracks; the program ends within seconds and leaves it to the next
+// start, which takes every rip of the job away.
+TEST_F(JobEnd, AnEndRequestNeverCleansUpUnderARipBetweenTwoTracks) {
+    const auto held = std::make_shared<CHeldRipReports>(2);
+    m_config.backends = held->Wrap(m_config.backends);
+    Ready(3);
+    MediaEngineFaults deaf;
+    deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
+    SetEngineFaults(deaf);
+    m_ripAtWallClock = false; // the rip that will not stop is the point
+    Command(IDC_TRANSFER);
+    ASSERT_TRUE(
+        RunUntil([&] { return LibraryCount(QStringLiteral("TOC"), m_toc) == 1 && held->Held() > 0; }));
+    m_dlg->RequestEnd();
+    ASSERT_TRUE(RunUntil([&] { return m_dlg->IsEnded(); }, 30000));
+    EXPECT_TRUE(HasMark(QStringLiteral("clean-up left to the next start")));
+    EXPECT_FALSE(HasMark(QStringLiteral("clean-up")));
+    held->Release();
+    Finish();
+
+    ASSERT_TRUE(Start());
+    Run(2000);
     EXPECT_TRUE(MusicFiles().isEmpty()) << MusicFiles().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(LibraryCount(QStringLiteral("TOC"), m_toc), 0);
 }

@@ -3,9 +3,12 @@
 // the CD drive pulled out during the rip, a destination that stops being ready. Each ends with its message,
 // back in state 0, with no rips left behind.
 #include "platform/files/CopyFaults.h"
+#include "platform/files/SpaceFaults.h"
 #include "platform/files/Volumes.h"
+#include "platform/messages/ScriptedModalService.h"
 #include "player/PlayerMessages.h"
 #include "resources/StringIds.h"
+#include "resources/StringTable.h"
 #include "tests/job/JobFixture.h"
 #include "tests/support/views/FakeProgress.h"
 
@@ -13,11 +16,49 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 const QString kV10 = QStringLiteral("10.0.0.3646");
 const QString kV11 = QStringLiteral("11.0.5721.5145");
 const QString kDeviceId = QStringLiteral("USB\\VID_1234&PID_5678\\0001");
+
+// Lets the queries a set holds go after a time of real time, unless it was let go before: a guard
+// against a window that waits for a query that never returns.
+class CReleaseAfter {
+public:
+    CReleaseAfter(CSpaceFaults& faults, std::chrono::seconds after)
+        : m_thread([this, &faults, after] {
+              std::unique_lock lock(m_mutex);
+              if (!m_over.wait_for(lock, after, [this] { return m_done; })) {
+                  m_released = true;
+                  faults.Release();
+              }
+          }) {}
+    ~CReleaseAfter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_over.notify_all();
+        m_thread.join();
+    }
+    bool Released() {
+        std::lock_guard lock(m_mutex);
+        return m_released;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_over;
+    bool m_done = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
 
 class Failure : public CJobFixture {
 protected:
@@ -241,6 +282,136 @@ TEST_F(Failure, ACopyThatCannotStartEndsTheJobAsFailed) {
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }, 20000));
     EndedWith({"1708/501"});
     EXPECT_TRUE(CardFiles().isEmpty());
+}
+
+// The card's file system hangs: its free-space query does not return. The window thread never waits
+// for it: the last figures stay for a moment, then the card counts as not ready, as one taken out;
+// once the card answers again the window is ready again. (A window that waited would stay in the
+// poll until the guard below lets the query go, and see the card ready all along.)
+TEST_F(Failure, ACardWhoseFileSystemHangsNeverHoldsTheWindow) {
+    Ready();
+    const float free = m_dlg->Destination().FreeMegabytes();
+    ASSERT_GT(free, 0.0f);
+    CSpaceFaults faults;
+    faults.Hang(QLatin1Char('E'));
+    CReleaseAfter guard(faults, std::chrono::seconds(20));
+
+    RunOnePoll();
+    EXPECT_EQ(faults.Hanging(), 1);
+    EXPECT_EQ(m_dlg->GetSyncState(), SYNC_WAIT) << "the last figures stand while the card is slow";
+    EXPECT_EQ(m_dlg->Destination().FreeMegabytes(), free);
+    Run(3 * kReadinessMs);
+    EXPECT_EQ(faults.Hanging(), 1) << "a hung query is not asked again on top of itself";
+    EXPECT_EQ(m_dlg->GetSyncState(), SYNC_INIT);
+    EXPECT_NE(m_dlg->Destination().GetState(), CDAPAcc::kReady);
+    EXPECT_FALSE(m_dlg->LastStatus().transfer);
+    EXPECT_FALSE(guard.Released()) << "the window waited for the card";
+
+    // The card answers again.
+    faults.Release();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(m_dlg->Destination().FreeMegabytes(), free);
+    ASSERT_TRUE(RunJob());
+    EXPECT_EQ(Notices(), std::vector<std::string>{"1720/1102"});
+}
+
+// Runs a check when a message box or a modal window of the job is shown.
+class CWatchedModal : public CScriptedModalService {
+public:
+    std::function<void(const QString& what)> onShown;
+    int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type) override {
+        if (onShown) {
+            onShown(text);
+        }
+        return CScriptedModalService::MessageBox(owner, text, caption, type);
+    }
+    int RunModal(const QString& name, const std::function<int()>& run) override {
+        if (onShown) {
+            onShown(name);
+        }
+        return CScriptedModalService::RunModal(name, run);
+    }
+};
+
+// A copy that fails while the card's player device synchronises: 1708 is shown, then the status,
+// and only then is the device told to stop.
+TEST_F(Failure, AFailedCopySays1708ThenShowsTheStatusThenStopsTheDevice) {
+    AddCardDevice();
+    Ready();
+    const ComPtr<IWMPSyncDevice> device(m_dlg->Destination().DeviceAccess().Device());
+    ASSERT_NE(device, nullptr);
+    CCopyFaults faults;
+    faults.HoldBefore(QLatin1Char('E'), 1, ::GetTickCount() + 600000);
+    faults.FailCopy(QLatin1Char('E'), 1, ERROR_WRITE_FAULT);
+    Command(IDC_TRANSFER);
+    ASSERT_TRUE(RunUntil([&] { return faults.IsHeld(); }));
+    ASSERT_EQ(Test()->SetDeviceSyncState(kDeviceId, wmpssSynchronizing), S_OK);
+    m_loop.Pump();
+    ASSERT_EQ(m_dlg->GetSyncState(), SYNC_SYNCING);
+
+    auto syncing = [device] {
+        WMPSyncState state = wmpssUnknown;
+        return SUCCEEDED(device->get_syncState(&state)) && state == wmpssSynchronizing;
+    };
+    std::vector<std::string> seen;
+    CWatchedModal watched;
+    watched.onShown = [&](const QString& what) {
+        seen.push_back((what == LoadString(IDS_COPY_FAILED) ? "1708" : what.toStdString()) +
+                       (syncing() ? " syncing" : " stopped"));
+    };
+    m_dlg->onStatus = [&] {
+        if (!seen.empty()) {
+            seen.push_back(std::string("status ") + SyncStateName(m_dlg->GetSyncState()) +
+                           (syncing() ? " syncing" : " stopped"));
+        }
+    };
+    CPlatform services = CPlatform::Current();
+    services.modal = &watched;
+    {
+        CPlatformScope scope(services);
+        faults.Release();
+        ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }));
+    }
+    m_dlg->onStatus = nullptr;
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "1708 syncing");
+    EXPECT_EQ(seen[1], "status SYNC_ERROR syncing");
+    EXPECT_EQ(seen[2], "status SYNC_INIT stopped");
+    EXPECT_FALSE(syncing());
+}
+
+// A device that connects while the notice of a job that went well is open: the hint to put in
+// another disc goes, as for any device that connects after a job.
+TEST_F(Failure, ADeviceConnectedWhileTheEndNoticeIsOpenClearsTheFinishedHint) {
+    AddCardDevice();
+    {
+        // Listed, not connected yet.
+        QFile ini(QDir(m_sandbox->EngineDir()).filePath(QStringLiteral("devices.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadWrite));
+        QByteArray text = ini.readAll().replace("connected=true", "connected=false");
+        ini.resize(0);
+        ini.write(text);
+    }
+    Ready();
+    CWatchedModal watched;
+    bool connected = false;
+    watched.onShown = [&](const QString& what) {
+        if (what == QLatin1String("CAutoCloseDlg2")) {
+            connected = SUCCEEDED(Test()->SetDeviceConnected(kDeviceId, true));
+            m_loop.Pump(); // the notice's own loop runs the player's events
+        }
+    };
+    CPlatform services = CPlatform::Current();
+    services.modal = &watched;
+    {
+        CPlatformScope scope(services);
+        ASSERT_TRUE(RunJob());
+    }
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(CardFiles().size(), 3);
+    EXPECT_FALSE(m_dlg->Job().IsFinished());
+    EXPECT_TRUE(m_dlg->LastStatus().setText);
+    EXPECT_NE(m_dlg->LastStatus().text, LoadString(IDS_STATUS_NEXT_CD));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/views/FakeReadout.h"
 #include "tests/support/views/FakeTrackList.h"
 
+#include <functional>
 #include <vector>
 
 class CJobWindow : public IWindowProc, public IJobView {
@@ -30,7 +31,12 @@ public:
 
     HWND Handle() const override { return m_hwnd; }
     bool IsEnded() const override { return m_ended; }
-    void ShowStatus(const Status& status) override { m_status = status; }
+    void ShowStatus(const Status& status) override {
+        m_status = status;
+        if (onStatus) {
+            onStatus();
+        }
+    }
     void ApplyFocusRule(int id) override { m_focusRules.push_back(id); }
     void ShowNotice(UINT textId, UINT captionId) override;
     bool AskFillCard() override;
@@ -53,6 +59,8 @@ public:
     const Status& LastStatus() const { return m_status; }
     int Result() const { return m_result; }
     CFakeTrackList* TrackList() { return &m_trackList; }
+    // Called each time the job has the status shown.
+    std::function<void()> onStatus;
 
 private:
     HWND m_hwnd = nullptr;

@@ -209,6 +209,43 @@ TEST_F(Program, AnUnattendedJobPutsTheTracksOnTheCardAndExitsZero) {
     EXPECT_EQ(Detail(), QStringLiteral("*Album;*SongTitle")) << "the user's preferences are back";
 }
 
+// The album folder already holds files (an earlier job's copies, the user's own) and the card has
+// room for one track of three: the run counts what this job copied, not what lies in the folder,
+// and fails.
+TEST_F(Program, AnUnattendedJobCountsOnlyTheFilesItCopied) {
+    InsertDisc(3);
+    const QString folder = Card() + QStringLiteral("/夏の記憶");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList own = {QStringLiteral("01 曲その1 (前回).mp3"), QStringLiteral("02 曲その2 (前回).mp3"),
+                             QStringLiteral("メモ.txt")};
+    for (const QString& name : own) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept by the user");
+    }
+    const std::map<std::string, std::string> before = Digests(Card());
+    // Room for one track of about 32 KB (the estimate says one fits, not all three).
+    CVolumes& volumes = m_sandbox->Volumes();
+    ASSERT_TRUE(volumes.SetCapacity(QLatin1Char('E'), quint64(1) << 30));
+    quint64 free = 0;
+    quint64 total = 0;
+    ASSERT_EQ(volumes.DiskSpace(QLatin1Char('E'), &free, &total), ERROR_SUCCESS);
+    ASSERT_TRUE(volumes.SetCapacity(QLatin1Char('E'), total - free + 48 * 1024));
+    ASSERT_TRUE(volumes.SaveSandbox());
+
+    Launch({QStringLiteral("--unattended")});
+    ASSERT_TRUE(Finished()) << m_output.toStdString();
+    EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_process.exitCode(), 1) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("1 of 3 ticked tracks on the card: FAILED")))
+        << m_output.toStdString();
+    const std::map<std::string, std::string> after = Digests(Card());
+    EXPECT_EQ(after.size(), own.size() + 1);
+    for (const auto& [name, digest] : before) {
+        EXPECT_EQ(after.count(name) ? after.at(name) : std::string(), digest) << name;
+    }
+}
+
 // Nobody sees the window of an unattended run: what it waits for is printed within seconds and
 // again while it waits, and once its time is up it ends with status 1 and that reason.
 struct WaitCase {

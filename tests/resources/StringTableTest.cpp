@@ -104,6 +104,9 @@ const Entry kShipped[] = {
     {1721, "転送する音声データが1つも選択されていません。"},
     {1722, "音声データを転送するための空きエリアが、ＳＤカード側にありません。"},
     {1725, "ＣＤデータの取り込みに失敗しました。\n再度、ＣＤを入れ直してください。"},
+    {1726, "ＣＤデータの取り込みが停止しません。\nこのまま終了しますか？\n"
+           "（取り込み中のデータは次回の起動時に削除され、以前に取り込んだ曲のファイルもそのときに元の場所に"
+           "戻ります。）"},
     {1801, "ＣＤデータの取り込み中"},
     {1802, "転送中..."},
     {1804, "CDデータの取り込み準備中..."},
@@ -214,7 +217,7 @@ TEST(StringTable, NamedIdsResolveToTheirTexts) {
         IDS_NAMES_FROM_CHOSEN,  IDS_NAMES_FROM_DISC,    IDS_LOOKUP_BUSY,
         IDS_LOOKUP_NOT_FOUND,   IDS_LOOKUP_FAILED,      IDS_LOOKUP_OFFLINE,
         IDS_CANDIDATE_YEAR,     IDS_CANDIDATE_DISC,     IDS_CANDIDATE_IN_USE,
-        IDS_CANDIDATE_NAMES,
+        IDS_CANDIDATE_NAMES,    IDS_ASK_END_STUCK_RIP,
     };
     QSet<UINT> distinct;
     for (UINT id : named) {

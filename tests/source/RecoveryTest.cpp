@@ -202,6 +202,19 @@ TEST_F(Recovery, ACorruptJournalIsKeptAsideAndNothingIsTouched) {
     ASSERT_NO_FATAL_FAILURE(PrepareJob());
     m_cd->RemoveRippedTracks();
     EXPECT_EQ(FilesUnder(kWork), expected);
+
+    // Later starts still find the earlier rips waiting there, with no journal to bring them back,
+    // and say so until they are gone.
+    const Replay later = CCDROMAcc::ReplayJournal();
+    EXPECT_EQ(later.outcome, Replay::Outcome::LeftInWorkFolder);
+    EXPECT_EQ(later.waiting, int(expected.size()) - 1);
+    EXPECT_EQ(FilesUnder(kWork), expected);
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (!it.key().endsWith(QStringLiteral(".bad"))) {
+            ASSERT_TRUE(QFile::remove(Host(it.key())));
+        }
+    }
+    EXPECT_EQ(CCDROMAcc::ReplayJournal().outcome, Replay::Outcome::Nothing);
 }
 
 } // namespace

@@ -58,6 +58,8 @@ void CUnattendedRun::Attach(CQuendaDlg& dialog, int timeoutMs, int pressAfterMs)
     dialog.JobLog().SetMarkHandler([this](const CJobLog::Mark& mark) {
         if (mark.what == QLatin1String("transfer")) {
             JobStarted();
+        } else if (mark.what == QLatin1String("copy")) {
+            m_copyStarted = true; // the copy's count is this job's from here on
         }
         const qint64 since = qint64(mark.tick) - qint64(m_dialog->JobLog().Marks().first().tick);
         Print(QStringLiteral("job: %1 +%2 ms").arg(mark.what).arg(since));
@@ -156,6 +158,7 @@ void CUnattendedRun::JobStarted() {
     // The ticks as the job took them, whoever pressed Transfer.
     const CReportCtrl* list = m_dialog->TrackList();
     m_chosen = 0;
+    m_copyStarted = false;
     for (int n = 1; n <= list->GetItemCount(); ++n) {
         m_chosen += m_dialog->Source().Selection().IsChosen(n) ? 1 : 0;
     }
@@ -233,9 +236,9 @@ void CUnattendedRun::Report() {
               .arg(m_dialog->Destination().CopiedCount())
               .arg(toCopy));
 
-    // What landed on the card.
+    // What the album folder holds now. Earlier jobs' copies and the user's own files may lie there
+    // too: what counts is what this job's copy put there, as the copy counted it.
     const QString album = m_dialog->Destination().AlbumName();
-    int onCard = 0;
     if (!album.isEmpty() && !m_cardRoot.isEmpty()) {
         // The folder the copy wrote into, by the copy's own rule.
         const QString folder = CardAlbumFolder(m_cardRoot, album);
@@ -243,9 +246,9 @@ void CUnattendedRun::Report() {
         for (const QString& line : CardListing(folder)) {
             const QStringList parts = line.split(QLatin1Char('\t'));
             Print(QStringLiteral("  %1  %2 bytes").arg(parts[0], parts[1]));
-            onCard += parts[1].toULongLong() > 0 ? 1 : 0;
         }
     }
+    const int onCard = m_copyStarted ? m_dialog->Destination().CopiedCount() : 0;
     m_result = log.Outcome() == IDS_COPY_DONE && m_chosen > 0 && onCard >= m_chosen ? 0 : 1;
     Print(QStringLiteral("unattended: %1 of %2 ticked tracks on the card: %3")
               .arg(onCard)

@@ -3,9 +3,9 @@
 // message is printed and answered as a user who wants the job done would answer it (OK, and Yes
 // to filling the card); when the job has ended, what happened is printed (each step with its time,
 // the tracks ripped, the files on the card with their sizes) and the window closes. The run counts
-// as a success only when the card holds a file of every ticked track. Until the window is ready it
-// says every few seconds what it waits for (a drive, a disc, a card, the track list), and when its
-// time is up it ends with that reason.
+// as a success only when this job's copy put a file of every ticked track on the card. Until the
+// window is ready it says every few seconds what it waits for (a drive, a disc, a card, the track
+// list), and when its time is up it ends with that reason.
 //
 // The modal service it installs wraps the program's own: modal windows (the timed notices) still
 // run for real.
@@ -68,5 +68,6 @@ private:
     bool m_reported = false;
     int m_result = 1;
     int m_chosen = 0;
+    bool m_copyStarted = false;
     QString m_cardRoot;
 };

@@ -52,6 +52,18 @@ HRESULT CCdrom::eject() {
     return m_drives->Eject(m_letter);
 }
 
+HRESULT CCdrom::get_ripState(WMPRipState* state) {
+    if (!state) {
+        return E_POINTER;
+    }
+    *state = wmprsUnknown;
+    if (m_faults->FailsPrecisely(EngineObject::Cdrom, "get_ripState")) {
+        return E_FAIL;
+    }
+    *state = m_rips->IsRipping(m_letter) ? wmprsRipping : wmprsStopped;
+    return S_OK;
+}
+
 HRESULT CCdrom::startRip() {
     if (m_faults->Fails(EngineObject::Cdrom, "startRip")) {
         return E_FAIL;

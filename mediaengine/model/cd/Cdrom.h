@@ -26,6 +26,8 @@ public:
     HRESULT get_playlist(IWMPPlaylist** playlist) override;
     HRESULT eject() override;
 
+    // wmprsRipping while a rip of this drive runs (until its last report is in), else wmprsStopped.
+    HRESULT get_ripState(WMPRipState* state) override;
     // Rips the tracks whose "SelectedForRip" is "True".
     HRESULT startRip() override;
     HRESULT stopRip() override;

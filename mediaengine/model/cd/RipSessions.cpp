@@ -42,6 +42,10 @@ bool CRipSessions::IsRipping() const {
     return m_rip && m_rip->Running();
 }
 
+bool CRipSessions::IsRipping(QChar letter) const {
+    return IsRipping() && m_rip->Letter() == letter;
+}
+
 HRESULT CRipSessions::Start(const ComPtr<CCdPlaylist>& playlist, bool selectedOnly) {
     if (IsRipping()) {
         return E_UNEXPECTED; // one rip at a time

@@ -28,6 +28,8 @@ public:
     HRESULT Start(const ComPtr<CCdPlaylist>& playlist, bool selectedOnly);
     HRESULT Stop(QChar letter);
     bool IsRipping() const;
+    // A rip of that drive runs.
+    bool IsRipping(QChar letter) const;
     // The disc of that drive went: its rip stops and the track it was at fails.
     void DiscGone(QChar letter);
     // Deletes what rips of a process that ended half-way left in the rip folder: their temporary

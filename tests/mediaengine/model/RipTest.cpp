@@ -199,13 +199,23 @@ TEST_F(Rip, StoppingAStalledRipLeavesNothingOfTheCutTrack) {
     const RecorderPtr sink = Advise();
     ComPtr<IWMPCdromRip> rip;
     ASSERT_EQ(Drive(0).As(&rip), S_OK);
+    auto state = [&rip] {
+        WMPRipState value = wmprsUnknown;
+        EXPECT_EQ(rip->get_ripState(&value), S_OK);
+        return value;
+    };
+    EXPECT_EQ(state(), wmprsStopped);
     ASSERT_EQ(rip->startRip(), S_OK);
+    EXPECT_EQ(state(), wmprsRipping);
     const ComPtr<IWMPPlaylist> disc = CdPlaylist(0);
     ASSERT_TRUE(
         PumpUntil([&] { return Percent(Info(Item(disc.Get(), 0).Get(), QStringLiteral("Status"))) == 100; }));
     EXPECT_TRUE(Test()->IsRipping()) << "stalled, not ended";
+    EXPECT_EQ(state(), wmprsRipping);
     ASSERT_EQ(rip->stopRip(), S_OK);
     ASSERT_TRUE(WaitForRipEnd());
+    m_loop.Pump();
+    EXPECT_EQ(state(), wmprsStopped);
     EXPECT_EQ(Info(Item(disc.Get(), 1).Get(), QStringLiteral("Status")), QString());
     EXPECT_EQ(Info(Item(disc.Get(), 2).Get(), QStringLiteral("Status")), QString());
     ComPtr<IWMPPlaylist> album;

@@ -91,8 +91,12 @@ bool CMachineFixture::RunUntil(const std::function<bool()>& done, DWORD maxMs, D
             return false;
         }
         // Work the engine's threads hand over arrives in real time. While the player rips, virtual
-        // time keeps pace with the wall clock, so the rip's polls see the progress it really makes.
-        const bool ripping = m_ripAtWallClock && WindowJob() && WindowJob()->GetSyncState() == SYNC_RIPPING;
+        // time keeps pace with the wall clock, so the rip's polls see the progress it really makes,
+        // and so does the end of a job that waits for the rip it asked to stop.
+        const bool ripping = m_ripAtWallClock && WindowJob() &&
+                             (WindowJob()->GetSyncState() == SYNC_RIPPING ||
+                              (WindowJob()->IsJobRunning() && IsJobEndState(WindowJob()->GetSyncState()) &&
+                               m_player && Test()->IsRipping()));
         m_loop.WaitForPosted(ripping ? int(step) : 1);
         m_loop.Pump();
         m_loop.Advance(step);

@@ -82,7 +82,9 @@ protected:
     // An end request from outside, as a signal or the end of the session makes it.
     virtual void RequestWindowEnd() = 0;
 
-    // While the player rips, virtual time keeps pace with the wall clock (off: as fast as it goes).
+    // While the player rips, virtual time keeps pace with the wall clock (off: as fast as it goes):
+    // during the rip and while the end of a job waits for it to stop. Off where a rip that never
+    // stops is the point.
     bool m_ripAtWallClock = true;
     QString m_toc;
     CScriptedModalService m_modal;
