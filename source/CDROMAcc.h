@@ -144,7 +144,7 @@ public:
     // gets the outcome on the UI thread, normally after this call has returned (at once only when
     // no thread can be had). Detach drops a `done` not yet run; the journal then tells the next
     // start what to put back.
-    void SetAsideEarlierRipsThen(const QString& ripFolder, std::function<void(bool)> done);
+    void SetAsideEarlierRipsThen(const QString& ripFolder, const std::function<void(bool)>& done);
     // A set-aside of SetAsideEarlierRipsThen has not told its outcome yet.
     bool IsSettingAside() const { return m_fileStep.IsRunning(); }
     // The file lies in the rip folder's two-level tree (rip folder\artist\album), on a plain text
@@ -215,7 +215,7 @@ private:
     bool FinishSetAside(bool deleted);
     QList<SetAsideEntry> PlannedEntries() const;
     // Runs a step of the files on the step's thread, or here when no thread can be had.
-    void RunFileStep(std::function<void()> work, std::function<void()> then);
+    void RunFileStep(const std::function<void()>& work, const std::function<void()>& then);
 
     ComPtr<IWMPCdrom> SelectedCdrom() const;
     bool IsChosen(int trackNumber) const;

@@ -234,14 +234,14 @@ bool CCDROMAcc::SetAsideEarlierRips(const QString& ripFolder) {
     return TakeOutOfLibrary(CopyAside(m_setAside, entries)) && FinishSetAside(DeleteOriginals(entries));
 }
 
-void CCDROMAcc::RunFileStep(std::function<void()> work, std::function<void()> then) {
+void CCDROMAcc::RunFileStep(const std::function<void()>& work, const std::function<void()>& then) {
     if (!m_fileStep.Start(work, then)) {
         work();
         then();
     }
 }
 
-void CCDROMAcc::SetAsideEarlierRipsThen(const QString& ripFolder, std::function<void(bool)> done) {
+void CCDROMAcc::SetAsideEarlierRipsThen(const QString& ripFolder, const std::function<void(bool)>& done) {
     m_fileStep.Cancel();
     if (!PlanSetAside(ripFolder)) {
         RunFileStep([] {}, [done] { done(false); });

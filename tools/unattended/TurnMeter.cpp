@@ -129,7 +129,7 @@ void CTurnMeter::Waits() {
     }
 }
 
-void CTurnMeter::Keep(QList<Span>& list, Span span) {
+void CTurnMeter::Keep(QList<Span>& list, const Span& span) {
     if (list.size() == kKept && !(span > list.last())) {
         return;
     }

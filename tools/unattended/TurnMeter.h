@@ -61,7 +61,7 @@ protected:
 
 private:
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-    static void Keep(QList<Span>& list, Span span);
+    static void Keep(QList<Span>& list, const Span& span);
     void BeginTurn();
     void Waits();
     void Unwrap();
