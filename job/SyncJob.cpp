@@ -317,15 +317,7 @@ LRESULT CSyncJob::OnTransfer(WPARAM, LPARAM) {
     }
     m_finished = 0;
     m_autoStartDone = 1;
-    if (!PrepareRip()) {
-        m_view->ShowNotice(IDS_RIP_FAILED, IDS_CAPTION_ERROR);
-        m_jobLog.End(IDS_RIP_FAILED);
-        m_view->ApplyFocusRule(IDC_TRANSFER);
-        SetSyncState(SYNC_WAIT);
-        UpdateStatus();
-        return 0;
-    }
-    StartJob();
+    PrepareRip(); // goes on once the earlier rips are set aside
     return 0;
 }
 
@@ -368,19 +360,40 @@ bool CSyncJob::CheckRoom() {
     return true;
 }
 
-bool CSyncJob::PrepareRip() {
+void CSyncJob::PrepareRip() {
     m_jobLog.Add(QStringLiteral("preparation"));
     if (!m_cdrom.PruneMissingFiles()) {
-        return false;
+        PreparationFailed();
+        return;
     }
-    // From here on earlier rips may wait in the work folder: a failure puts them back first.
-    const bool prepared = m_cdrom.SetAsideEarlierRips(m_regAcc.RecordPath()) && m_cdrom.CheckAlbumOrder() &&
-                          m_cdrom.PrepareTrackTags(m_settings.Model(true)) && m_cdrom.CopyTagsToLibrary() &&
-                          m_cdrom.TakeAlbumSnapshot();
+    // The earlier rips' files are copied and deleted off the window thread, which stays in state 3
+    // meanwhile (its controls off, the readiness poll idle); the job goes on when they are done.
+    m_cdrom.SetAsideEarlierRipsThen(m_regAcc.RecordPath(),
+                                    [this](bool setAside) { OnEarlierRipsSetAside(setAside); });
+}
+
+void CSyncJob::OnEarlierRipsSetAside(bool setAside) {
+    // From here on earlier rips may wait in the work folder: a failure puts them back first. The
+    // window may have been asked to end, or the disc changed, while the files moved: no rip then.
+    const bool prepared = setAside && !m_endRequested && m_cdrom.IsTrackListCurrent() &&
+                          m_cdrom.CheckAlbumOrder() && m_cdrom.PrepareTrackTags(m_settings.Model(true)) &&
+                          m_cdrom.CopyTagsToLibrary() && m_cdrom.TakeAlbumSnapshot();
     if (!prepared) {
         m_cdrom.RemoveRippedTracks();
+        PreparationFailed();
+        return;
     }
-    return prepared;
+    StartJob();
+}
+
+void CSyncJob::PreparationFailed() {
+    if (!m_endRequested) {
+        m_view->ShowNotice(IDS_RIP_FAILED, IDS_CAPTION_ERROR);
+    }
+    m_jobLog.End(IDS_RIP_FAILED);
+    m_view->ApplyFocusRule(IDC_TRANSFER);
+    SetSyncState(SYNC_WAIT);
+    UpdateStatus();
 }
 
 void CSyncJob::StartJob() {

@@ -112,7 +112,9 @@ private:
     void OfferAutoStart();
     LRESULT OnTransfer(WPARAM, LPARAM);
     bool CheckRoom();
-    bool PrepareRip();
+    void PrepareRip();
+    void OnEarlierRipsSetAside(bool setAside);
+    void PreparationFailed();
     void StartJob();
 
     // --- rip and copy (SyncJobRip.cpp) ----------------------------------------------------------

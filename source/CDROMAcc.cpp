@@ -32,6 +32,9 @@ bool CCDROMAcc::Attach(IDrivePicker* comboBox) {
 }
 
 void CCDROMAcc::Detach() {
+    // A set-aside between its steps stops here; its journal tells the next start what to undo.
+    m_fileStep.Cancel();
+    m_planned.clear();
     m_cdroms = nullptr;
     m_albumPlaylist = nullptr;
     m_cdPlaylist = nullptr;

@@ -13,6 +13,7 @@
 #include "drive/TrackSelection.h"
 #include "drive/ViewRef.h"
 #include "platform/com/ComPtr.h"
+#include "platform/thread/BackgroundStep.h"
 #include "platform/wmp/Wmp.h"
 #include "source/SetAsideJournal.h"
 
@@ -21,6 +22,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class CCDROMAcc : public CBasicDrive, public ITrackRenamer {
 public:
@@ -145,6 +147,15 @@ public:
     // must not start (no documents or work folder, no journal, a copy that fails or comes out
     // short, a file gone or locked): everything set aside is then back.
     bool SetAsideEarlierRips(const QString& ripFolder);
+    // The same set-aside, with the work that waits on the disk (the journal written and flushed,
+    // each copy made and checked, the files deleted) on a thread of its own, so the window keeps
+    // its turns short: the UI thread only asks and tells the library, between those steps. `done`
+    // gets the outcome on the UI thread, normally after this call has returned (at once only when
+    // no thread can be had). Detach drops a `done` not yet run; the journal then tells the next
+    // start what to put back.
+    void SetAsideEarlierRipsThen(const QString& ripFolder, const std::function<void(bool)>& done);
+    // A set-aside of SetAsideEarlierRipsThen has not told its outcome yet.
+    bool IsSettingAside() const { return m_fileStep.IsRunning(); }
     // The file lies in the rip folder's two-level tree (rip folder\artist\album), on a plain text
     // prefix of its folder.
     static bool LiesInRipTree(const QString& ripFolder, const QString& path);
@@ -192,6 +203,31 @@ public:
     static JournalReplay ReplayJournal();
 
 private:
+    // An earlier rip the set-aside takes out of the library, and where its file waits.
+    struct PlannedSetAside {
+        ComPtr<IWMPMedia> item;
+        SetAsideEntry entry;
+    };
+    enum class CopyOutcome { Copied, NoJournal, CopyFailed };
+    // The set-aside's steps, in their order. The library's (UI thread): what is to go, the work
+    // folder made and the job recorded in the set-aside list.
+    bool PlanSetAside(const QString& ripFolder);
+    // The files' (any thread, on copies): the journal written and flushed, then every copy made and
+    // checked; a copy that fails takes the copies made before it away again.
+    static CopyOutcome CopyAside(const CSetAsideJournal& journal, const QList<SetAsideEntry>& entries);
+    // The library's: the entries taken out once their files are safe. False (everything back) when
+    // the journal or a copy failed, or the library would not let an entry go.
+    bool TakeOutOfLibrary(CopyOutcome copied);
+    // The files': the originals deleted, their copies now the only ones. False at the first that
+    // cannot go.
+    static bool DeleteOriginals(const QList<SetAsideEntry>& entries);
+    // The library's: false (everything back) when an original stayed; the whole disc chosen for
+    // the rip (player 11 and later).
+    bool FinishSetAside(bool deleted);
+    QList<SetAsideEntry> PlannedEntries() const;
+    // Runs a step of the files on the step's thread, or here when no thread can be had.
+    void RunFileStep(const std::function<void()>& work, const std::function<void()>& then);
+
     ComPtr<IWMPCdrom> SelectedCdrom() const;
     bool IsChosen(int trackNumber) const;
     void FillRows(DWORD bitRate, bool checkAll);
@@ -208,6 +244,9 @@ private:
     ComPtr<IWMPPlaylist> m_cdPlaylist;
     ComPtr<IWMPPlaylist> m_snapshot;
     CSetAsideJournal m_setAside; // the set-aside list with its journal
+    // The set-aside in progress: what it takes out, and the list as it stood before.
+    QList<PlannedSetAside> m_planned;
+    QList<SetAsideEntry> m_plannedBefore;
     int m_driveIndex = -1;
     int m_trackCount = 0;
     double m_totalSize = 0;
@@ -220,4 +259,6 @@ private:
     // A rename inside the fill asks for the list again: it is filled once more afterwards.
     bool m_filling = false;
     bool m_refillWanted = false;
+    // Last, so it goes first: a step of the files still running is joined while the rest is alive.
+    CBackgroundStep m_fileStep;
 };

@@ -15,6 +15,7 @@
 #include "text/TextRules.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -67,11 +68,6 @@ bool IsDotEntry(const QString& name) {
     return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
-struct Planned {
-    ComPtr<IWMPMedia> item;
-    SetAsideEntry entry;
-};
-
 } // namespace
 
 bool CCDROMAcc::LiesInRipTree(const QString& ripFolder, const QString& path) {
@@ -108,7 +104,8 @@ bool CCDROMAcc::PruneMissingFiles() {
     return true;
 }
 
-bool CCDROMAcc::SetAsideEarlierRips(const QString& ripFolder) {
+bool CCDROMAcc::PlanSetAside(const QString& ripFolder) {
+    m_planned.clear();
     QString documents;
     if (FAILED(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, &documents)) &&
         FAILED(SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, &documents)))
@@ -139,11 +136,10 @@ bool CCDROMAcc::SetAsideEarlierRips(const QString& ripFolder) {
     }
 
     const CRipFolderTree tree(ripFolder);
-    const QList<SetAsideEntry> before = m_setAside.Entries();
+    m_plannedBefore = m_setAside.Entries();
     SetAsideJob job{.ripFolder = ripFolder, .started = QDateTime::currentDateTimeUtc()};
     media_info::Read(m_cdPlaylist.Get(), QStringLiteral("TOC"), &job.toc);
     media_info::Read(m_cdPlaylist.Get(), QStringLiteral("name"), &job.album);
-    QList<Planned> plan;
     for (long i = media_info::Count(album.Get()) - 1; i >= 0; --i) {
         const ComPtr<IWMPMedia> item = media_info::Item(album.Get(), i);
         const QString path = CEarlierRips::SourcePath(item.Get());
@@ -157,64 +153,138 @@ bool CCDROMAcc::SetAsideEarlierRips(const QString& ripFolder) {
             job.kept.append(path); // stays in the library, and is no rip of this job
             continue;
         }
-        Planned planned{item, {path, QString()}};
+        PlannedSetAside planned{item, {path, QString()}};
         if (tree.Holds(path)) {
             planned.entry.workName = m_setAside.UniqueWorkName(FileNameOf(path));
             if (planned.entry.workName.isEmpty()) {
-                m_setAside.SetEntries(before);
+                m_setAside.SetEntries(m_plannedBefore);
+                m_planned.clear();
                 return false;
             }
         }
         m_setAside.Append(planned.entry);
-        plan.append(planned);
+        m_planned.append(planned);
     }
 
-    // Nothing moves before the journal says what will: the work folder and the journal first.
+    // Nothing moves before the journal says what will: the work folder here, the journal first
+    // of the files' steps.
     if ((!IsFolder(workFolder) && !CreateDirectory(workFolder, nullptr)) || !IsFolder(workFolder)) {
-        m_setAside.SetEntries(before);
+        m_setAside.SetEntries(m_plannedBefore);
+        m_planned.clear();
         return false;
     }
     m_setAside.SetJob(job);
-    if (!m_setAside.Save()) {
-        m_setAside.SetEntries(before);
+    return true;
+}
+
+CCDROMAcc::CopyOutcome CCDROMAcc::CopyAside(const CSetAsideJournal& journal,
+                                            const QList<SetAsideEntry>& entries) {
+    if (!journal.Save())
+        return CopyOutcome::NoJournal;
+    QStringList made;
+    for (const SetAsideEntry& entry : entries) {
+        if (entry.workName.isEmpty())
+            continue;
+        // Copy and check the copy; the original stays until its entry has left the library.
+        const QString work = journal.WorkPath(entry);
+        const qint64 size = FileSize(entry.path);
+        const bool copied = CopyFile(entry.path, work, TRUE);
+        if (copied)
+            made.append(work);
+        if (!copied || size < 0 || FileSize(work) != size) {
+            // Only copies made here go: every original is still in its place.
+            for (const QString& copy : made)
+                DeleteFile(copy);
+            return CopyOutcome::CopyFailed;
+        }
+    }
+    return CopyOutcome::Copied;
+}
+
+bool CCDROMAcc::TakeOutOfLibrary(CopyOutcome copied) {
+    const QList<PlannedSetAside> planned = m_planned;
+    m_planned.clear();
+    if (copied == CopyOutcome::NoJournal) {
+        m_setAside.SetEntries(m_plannedBefore);
         m_setAside.EndJob();
         if (m_setAside.IsEmpty())
-            RemoveDirectory(workFolder);
+            RemoveDirectory(m_setAside.WorkFolder());
         return false;
     }
-
-    for (const Planned& planned : plan) {
-        const SetAsideEntry& entry = planned.entry;
-        bool done = false;
-        if (entry.workName.isEmpty()) {
-            done = SUCCEEDED(library->remove(planned.item.Get(), VARIANT_FALSE));
-        } else {
-            // Copy, check the copy, take the entry out of the library, and only then delete.
-            const QString work = m_setAside.WorkPath(entry);
-            const qint64 size = FileSize(entry.path);
-            if (!CopyFile(entry.path, work, TRUE)) {
-                done = false;
-            } else if (size < 0 || FileSize(work) != size) {
-                DeleteFile(work);
-            } else if (FAILED(library->remove(planned.item.Get(), VARIANT_FALSE))) {
-                DeleteFile(work);
-            } else {
-                done = DeleteFile(entry.path);
-            }
-        }
-        if (!done) {
-            // Everything goes back; the job does not start.
-            m_setAside.EndJob();
-            RestoreSetAside();
-            return false;
-        }
+    IWMPMediaCollection* library = PlayerContext().Library();
+    bool done = copied == CopyOutcome::Copied && library;
+    for (qsizetype i = 0; done && i < planned.size(); ++i)
+        done = SUCCEEDED(library->remove(planned[i].item.Get(), VARIANT_FALSE));
+    if (!done) {
+        // Everything goes back; the job does not start.
+        m_setAside.EndJob();
+        RestoreSetAside();
     }
+    return done;
+}
 
+bool CCDROMAcc::DeleteOriginals(const QList<SetAsideEntry>& entries) {
+    for (const SetAsideEntry& entry : entries) {
+        if (!entry.workName.isEmpty() && !DeleteFile(entry.path))
+            return false;
+    }
+    return true;
+}
+
+bool CCDROMAcc::FinishSetAside(bool deleted) {
+    if (!deleted) {
+        m_setAside.EndJob();
+        RestoreSetAside();
+        return false;
+    }
     if (PlayerContext().MajorVersion() >= 11) {
         for (long position = 0; position < media_info::Count(m_cdPlaylist.Get()); ++position)
             SelectForRip(int(position), true);
     }
     return true;
+}
+
+QList<SetAsideEntry> CCDROMAcc::PlannedEntries() const {
+    QList<SetAsideEntry> entries;
+    for (const PlannedSetAside& planned : m_planned)
+        entries.append(planned.entry);
+    return entries;
+}
+
+bool CCDROMAcc::SetAsideEarlierRips(const QString& ripFolder) {
+    if (!PlanSetAside(ripFolder))
+        return false;
+    const QList<SetAsideEntry> entries = PlannedEntries();
+    return TakeOutOfLibrary(CopyAside(m_setAside, entries)) && FinishSetAside(DeleteOriginals(entries));
+}
+
+void CCDROMAcc::RunFileStep(const std::function<void()>& work, const std::function<void()>& then) {
+    if (!m_fileStep.Start(work, then)) {
+        work();
+        then();
+    }
+}
+
+void CCDROMAcc::SetAsideEarlierRipsThen(const QString& ripFolder, const std::function<void(bool)>& done) {
+    m_fileStep.Cancel();
+    if (!PlanSetAside(ripFolder)) {
+        RunFileStep([] {}, [done] { done(false); });
+        return;
+    }
+    // The threads get copies: the list and the journal as planned.
+    const QList<SetAsideEntry> entries = PlannedEntries();
+    const CSetAsideJournal journal = m_setAside;
+    auto copied = std::make_shared<CopyOutcome>(CopyOutcome::NoJournal);
+    RunFileStep([journal, entries, copied] { *copied = CopyAside(journal, entries); },
+                [this, entries, copied, done] {
+                    if (!TakeOutOfLibrary(*copied)) {
+                        done(false);
+                        return;
+                    }
+                    auto deleted = std::make_shared<bool>(false);
+                    RunFileStep([entries, deleted] { *deleted = DeleteOriginals(entries); },
+                                [this, deleted, done] { done(FinishSetAside(*deleted)); });
+                });
 }
 
 void CCDROMAcc::RestoreSetAside() {

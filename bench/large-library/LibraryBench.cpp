@@ -1,9 +1,11 @@
 // ollivane-library-bench: the media library of a sandbox at a size, for bench/large-library.
 //
-//   ollivane-library-bench fill SANDBOX COUNT [RIPS]
-//       adds COUNT generated entries (albums of ten tracks, no files) to the sandbox's library in one
+//   ollivane-library-bench fill SANDBOX COUNT [RIPS] [--files]
+//       adds COUNT generated entries (albums of ten tracks) to the sandbox's library in one
 //       transaction, then copies the MP3 files below the folder RIPS into the sandbox's music folder,
-//       keeping their folders, and adds them through the player: earlier rips among the entries
+//       keeping their folders, and adds them through the player: earlier rips among the entries.
+//       With --files each generated entry also gets its file (2 KB) in the music folder: a home
+//       whose music folder is all in the library
 //   ollivane-library-bench adds SANDBOX FILE N
 //       through the player: N adds of copies of FILE, each followed by a look at three live
 //       playlists (its TOC, its album, every audio entry), then their removal, then N queries by
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -47,7 +50,29 @@ QString Toc(int album) {
     return QStringLiteral("A+96+%1+%2").arg(album * 7 + 1000, 0, 16).arg(album * 13 + 50000, 0, 16).toUpper();
 }
 
-bool Generate(const QString& dbFile, int count, QString* error) {
+// Writes a small file at the host path of each url, its folders made once.
+bool WriteFiles(const QStringList& hostPaths, QString* error) {
+    const QByteArray data(2048, '\x5A');
+    QString lastFolder;
+    for (const QString& host : hostPaths) {
+        const QString folder = QFileInfo(host).absolutePath();
+        if (folder != lastFolder && !QDir().mkpath(folder)) {
+            *error = QStringLiteral("cannot make %1").arg(folder);
+            return false;
+        }
+        lastFolder = folder;
+        QFile file(host);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+            *error = QStringLiteral("cannot write %1").arg(host);
+            return false;
+        }
+    }
+    return true;
+}
+
+// hostPaths, when given, collects the generated entries' urls as host paths.
+bool Generate(const QString& dbFile, int count, QString* error,
+              const std::function<QString(const QString&)>& toHost = {}, QStringList* hostPaths = nullptr) {
     {
         CLibrary schema; // the tables of a new file
         if (!schema.Open(dbFile, error)) {
@@ -78,6 +103,9 @@ bool Generate(const QString& dbFile, int count, QString* error) {
         const QString artist = QStringLiteral("Artist%1").arg(album % 997);
         const QString url =
             QStringLiteral("%1\\%2\\%3\\%4 曲%4.mp3").arg(kMusic, artist, albumName).arg(track);
+        if (hostPaths && toHost) {
+            hostPaths->append(toHost(url));
+        }
         text(item, 1, url);
         text(item, 2, url.toCaseFolded());
         ok = sqlite3_step(item) == SQLITE_DONE;
@@ -179,10 +207,14 @@ long Count(IWMPPlaylist* list) {
     return list && SUCCEEDED(list->get_count(&count)) ? count : -1;
 }
 
-int Fill(const QString& dir, int count, const QString& rips) {
+int Fill(const QString& dir, int count, const QString& rips, bool withFiles) {
     Machine machine(dir);
     QString error;
-    if (!machine.Start(&error) || !Generate(machine.LibraryFile(), count, &error)) {
+    QStringList hostPaths;
+    const auto toHost = [&machine](const QString& win) { return machine.Host(win); };
+    if (!machine.Start(&error) ||
+        !Generate(machine.LibraryFile(), count, &error, toHost, withFiles ? &hostPaths : nullptr) ||
+        !WriteFiles(hostPaths, &error)) {
         return Fail(error);
     }
     int added = 0;
@@ -208,7 +240,8 @@ int Fill(const QString& dir, int count, const QString& rips) {
         }
         machine.ReleasePlayer();
     }
-    std::printf("filled: %d generated entries, %d earlier rips\n", count, added);
+    std::printf("filled: %d generated entries (%d with files), %d earlier rips\n", count,
+                int(hostPaths.size()), added);
     return 0;
 }
 
@@ -292,12 +325,13 @@ int Adds(const QString& dir, const QString& file, int n) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool withFiles = args.removeAll(QStringLiteral("--files")) > 0;
     if (args.size() >= 3 && args[0] == QLatin1String("fill")) {
-        return Fill(args[1], args[2].toInt(), args.value(3));
+        return Fill(args[1], args[2].toInt(), args.value(3), withFiles);
     }
     if (args.size() == 4 && args[0] == QLatin1String("adds")) {
         return Adds(args[1], args[2], args[3].toInt());
     }
-    return Fail(QStringLiteral("usage: fill SANDBOX COUNT [RIPS] | adds SANDBOX FILE N"));
+    return Fail(QStringLiteral("usage: fill SANDBOX COUNT [RIPS] [--files] | adds SANDBOX FILE N"));
 }

@@ -205,7 +205,7 @@ protected:
             break;
         }
         case Kind::DiscOutDuringTheRip:
-            Command(IDC_TRANSFER);
+            Transfer();
             EXPECT_EQ(m_dlg->GetSyncState(), SYNC_RIPPING);
             TakeOut(QLatin1Char('D'));
             EXPECT_EQ(Test()->CheckMedia(), S_OK);

@@ -93,7 +93,7 @@ TEST_F(Rules, RipReportsCountOnlyWhileRipping) {
     EXPECT_EQ(m_dlg->PendingRip(), -1);
 
     // Ripping: a report for a track the player has not reached marks it pending.
-    Command(IDC_TRANSFER);
+    Transfer();
     ASSERT_EQ(m_dlg->GetSyncState(), SYNC_RIPPING);
     EXPECT_EQ(SendEvent(WM_WMP_MEDIACHANGE, reinterpret_cast<WPARAM>(CdItem(3))), E_PENDING);
     EXPECT_EQ(m_dlg->PendingRip(), 3);
@@ -135,7 +135,7 @@ TEST_F(Rules, APostedTransferStartsNothingUnlessTheWindowIsStillReady) {
 TEST_F(Rules, CloseIsRefusedDuringAJobAndAnEndRequestCleansUpFirst) {
     SetRipPreferences(QStringLiteral("C:\\Users\\user\\Music"), 192000, QStringLiteral("*Album;*SongTitle"));
     Ready(5);
-    Command(IDC_TRANSFER);
+    Transfer();
     ASSERT_EQ(m_dlg->GetSyncState(), SYNC_RIPPING);
     ASSERT_TRUE(RunUntil([&] { return !MusicFiles().isEmpty(); }));
     Command(IDC_CLOSE);

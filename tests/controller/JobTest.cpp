@@ -142,7 +142,7 @@ TEST_F(Job, AFailedPreparationPutsTheEarlierRipsBackBeforeItSaysSo) {
     services.modal = &told;
     {
         CPlatformScope scope(services);
-        Command(IDC_TRANSFER);
+        Transfer();
     }
     SetEngineFaults({});
     ASSERT_EQ(told.History().size(), 1u);
@@ -151,6 +151,28 @@ TEST_F(Job, AFailedPreparationPutsTheEarlierRipsBackBeforeItSaysSo) {
     EXPECT_FALSE(m_dlg->IsJobRunning());
     EXPECT_EQ(musicWhenTold, earlier);
     EXPECT_EQ(libraryWhenTold, 3);
+    EXPECT_FALSE(QFileInfo::exists(Host(QStringLiteral("C:\\Users\\user\\Documents\\Orlen"))));
+    EXPECT_TRUE(CardFiles().isEmpty());
+}
+
+TEST_F(Job, AnEndAskedWhileTheEarlierRipsAreSetAsideStartsNoRipAndPutsThemBack) {
+    InsertDisc(3);
+    const QStringList earlier = RipEarlierRips();
+    ASSERT_EQ(earlier.size(), 3);
+    ASSERT_TRUE(Start());
+    const QString toc = Toc();
+    ASSERT_TRUE(RunUntilReady());
+    Command(IDC_TRANSFER);
+    // The earlier rips' files are being set aside off the window thread, which answers meanwhile.
+    ASSERT_EQ(m_dlg->GetSyncState(), SYNC_PRE_RIPPING);
+    EXPECT_EQ(MusicFiles(), earlier);
+    m_dlg->RequestEnd();
+    ASSERT_TRUE(RunUntil([&] { return m_dlg->IsEnded(); }, 60000));
+    EXPECT_FALSE(m_dlg->IsJobRunning());
+    EXPECT_FALSE(Test()->IsRipping());
+    EXPECT_TRUE(Notices().empty()) << "nobody is there to read a notice";
+    EXPECT_EQ(MusicFiles(), earlier);
+    EXPECT_EQ(LibraryCount(QStringLiteral("TOC"), toc), 3);
     EXPECT_FALSE(QFileInfo::exists(Host(QStringLiteral("C:\\Users\\user\\Documents\\Orlen"))));
     EXPECT_TRUE(CardFiles().isEmpty());
 }
@@ -172,7 +194,8 @@ TEST_F(Job, TheWindowThreadIsNeverBusyForLongDuringAJob) {
     longestAt = QStringLiteral("Transfer");
     QElapsedTimer wall;
     wall.start();
-    while ((m_dlg->IsJobRunning() || m_dlg->JobLog().Jobs() == jobs) && wall.elapsed() < 120000) {
+    while ((m_dlg->IsJobRunning() || m_dlg->JobLog().Running() || m_dlg->JobLog().Jobs() == jobs) &&
+           wall.elapsed() < 120000) {
         const bool ripping = m_dlg->GetSyncState() == SYNC_RIPPING;
         m_loop.WaitForPosted(ripping ? 100 : 5);
         turn.restart();

@@ -51,7 +51,7 @@ TEST_F(PlayerEvents, ARenamedDiscIsShownAgainButNotDuringARip) {
     EXPECT_EQ(album->text(), QStringLiteral("新しい名前"));
     EXPECT_FALSE(m_dlg->TrackList()->GetCheck(1)) << "the ticks are kept";
 
-    Command(IDC_TRANSFER);
+    Transfer();
     ASSERT_EQ(m_dlg->GetSyncState(), SYNC_RIPPING);
     ASSERT_EQ(CdPlaylist(0)->put_name(CComBSTR(QStringLiteral("もう一つ"))), S_OK);
     m_loop.Pump();

@@ -265,7 +265,7 @@ TEST_F(Failure, ACdDrivePulledOutDuringTheRipEndsTheJobAndPutsTheEarlierRipsBack
 
 TEST_F(Failure, ADestinationNoLongerReadyWhenTheRipEndsSays1708) {
     Ready();
-    Command(IDC_TRANSFER);
+    Transfer();
     ASSERT_EQ(m_dlg->GetSyncState(), SYNC_RIPPING);
     m_dlg->Destination().SetState(CDAPAcc::kListed);
     ASSERT_TRUE(RunUntil([&] { return !m_dlg->IsJobRunning(); }));

@@ -41,11 +41,11 @@ TEST_F(Recovery, KilledWhileSettingAsideInTheMiddleOfACopy) {
     ASSERT_NO_FATAL_FAILURE(RestartOn(image));
 
     // As the kill left it: the journal, two rips in the work folder and the third one's unfinished
-    // copy; two rips out of the library, the rest still in it.
+    // copy; every rip still in the library and at its place (entries leave the library only once
+    // every copy is made and checked).
     EXPECT_TRUE(PathFileExists(kJournal));
     EXPECT_EQ(FilesUnder(kWork).size(), 1 + 2 + 1);
-    // (Taken from the last: two moved and the two outside the tree, which only leave the library.)
-    EXPECT_EQ(LibraryPaths().size(), 6 - 4);
+    EXPECT_EQ(LibraryPaths().size(), 6);
 
     const Replay replay = CCDROMAcc::ReplayJournal();
     EXPECT_EQ(replay.outcome, Replay::Outcome::Replayed);

@@ -1,5 +1,9 @@
 #include "tools/unattended/TurnMeter.h"
 
+#include "platform/Platform.h"
+#include "platform/win/WinTypes.h"
+#include "platform/windows/WindowTable.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,6 +14,19 @@ CTurnMeter::CTurnMeter() = default;
 
 CTurnMeter::~CTurnMeter() {
     Stop();
+    Unwrap();
+}
+
+bool CTurnMeter::Watch(HWND window) {
+    Unwrap();
+    CWindowTable* windows = CPlatform::Current().windows;
+    if (!window || !windows || !windows->Exists(window) || !windows->Proc(window)) {
+        return false;
+    }
+    m_window = window;
+    m_wrapped = windows->Proc(window);
+    windows->SetProc(window, this);
+    return true;
 }
 
 void CTurnMeter::Start() {
@@ -19,7 +36,7 @@ void CTurnMeter::Start() {
     m_clock.start();
     m_startedAtMonotonic = m_clock.msecsSinceReference();
     // Start is called from inside a turn; it counts from here.
-    m_inTurn = true;
+    BeginTurn();
     m_turnBegan = 0;
     QCoreApplication::instance()->installEventFilter(this);
     m_blocks = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
@@ -49,29 +66,70 @@ void CTurnMeter::Stop() {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->removeEventFilter(this);
     }
-    if (m_inTurn) {
-        Keep(m_turns, {m_clock.elapsed() - m_turnBegan, m_turnBegan});
-        m_inTurn = false;
+    Waits();
+}
+
+void CTurnMeter::Unwrap() {
+    CWindowTable* windows = CPlatform::Current().windows;
+    // Only while it is still ours: a window gone meanwhile has no procedure to give back.
+    if (m_wrapped && windows && windows->Exists(m_window) && windows->Proc(m_window) == this) {
+        windows->SetProc(m_window, m_wrapped);
     }
+    m_wrapped = nullptr;
+}
+
+LRESULT CTurnMeter::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    IWindowProc* inner = m_wrapped;
+    if (!inner) {
+        return 0;
+    }
+    // Only the outermost call is the turn's handler; the calls it makes are its steps.
+    const QString name = m_inProgress.isEmpty() ? MessageName(message, wParam) : QString();
+    if (!name.isEmpty() && m_running && m_inTurn && !m_turnMessages.contains(name)) {
+        m_turnMessages.append(name);
+    }
+    m_inProgress.append(name);
+    const LRESULT result = inner->WindowProc(hwnd, message, wParam, lParam);
+    m_inProgress.removeLast();
+    return result;
+}
+
+QString CTurnMeter::MessageName(UINT message, WPARAM wParam) {
+    if (message == WM_TIMER) {
+        return QStringLiteral("timer %1").arg(wParam);
+    }
+    if (message == WM_COMMAND) {
+        return QStringLiteral("command %1").arg(LOWORD(wParam));
+    }
+    return QStringLiteral("message 0x%1").arg(QString::number(message, 16).toUpper());
 }
 
 bool CTurnMeter::eventFilter(QObject*, QEvent*) {
     // Events come only while the thread works: the first after a wait begins a turn.
     if (!m_inTurn) {
-        m_inTurn = true;
-        m_turnBegan = m_clock.elapsed();
+        BeginTurn();
     }
     return false;
 }
 
+void CTurnMeter::BeginTurn() {
+    m_inTurn = true;
+    m_turnBegan = m_clock.elapsed();
+    m_turnMessages.clear();
+    // Back from a wait inside a handler: the turn goes on with that handler's work.
+    if (!m_inProgress.isEmpty() && !m_inProgress.first().isEmpty()) {
+        m_turnMessages.append(m_inProgress.first());
+    }
+}
+
 void CTurnMeter::Waits() {
     if (m_inTurn) {
-        Keep(m_turns, {m_clock.elapsed() - m_turnBegan, m_turnBegan});
+        Keep(m_turns, {m_clock.elapsed() - m_turnBegan, m_turnBegan, m_turnMessages});
         m_inTurn = false;
     }
 }
 
-void CTurnMeter::Keep(QList<Span>& list, Span span) {
+void CTurnMeter::Keep(QList<Span>& list, const Span& span) {
     if (list.size() == kKept && !(span > list.last())) {
         return;
     }

@@ -79,6 +79,9 @@ void CUnattendedRun::Look() {
     if (m_reported) {
         return;
     }
+    if (!m_meter.IsWatching()) {
+        m_meter.Watch(m_dialog->Handle()); // so each long turn is named by its handler
+    }
     if (m_clock.elapsed() > m_timeoutMs) {
         QString why = m_pressed ? QString() : WaitReason(*m_dialog);
         if (why.isEmpty()) {
@@ -199,7 +202,12 @@ void CUnattendedRun::Report() {
     auto spans = [](const QList<CTurnMeter::Span>& list) {
         QStringList shown;
         for (const CTurnMeter::Span& span : list) {
-            shown.append(QStringLiteral("%1 ms at +%2 ms").arg(span.ms).arg(span.beganMs));
+            shown.append(span.messages.isEmpty()
+                             ? QStringLiteral("%1 ms at +%2 ms").arg(span.ms).arg(span.beganMs)
+                             : QStringLiteral("%1 ms at +%2 ms (%3)")
+                                   .arg(span.ms)
+                                   .arg(span.beganMs)
+                                   .arg(span.messages.join(QStringLiteral(", "))));
         }
         return shown.join(QStringLiteral(", "));
     };

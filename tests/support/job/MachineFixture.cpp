@@ -90,6 +90,13 @@ bool CMachineFixture::RunUntil(const std::function<bool()>& done, DWORD maxMs, D
         if (passed >= maxMs) {
             return false;
         }
+        // The job's preparation sets the earlier rips' files aside on a thread of its own: the clock
+        // waits for it, as it did while the same work ran on the window thread, so the job's timers
+        // keep the same phases on every run.
+        if (WindowJob() && WindowJob()->Source().IsSettingAside()) {
+            m_loop.WaitForPosted(int(step));
+            continue;
+        }
         // Work the engine's threads hand over arrives in real time. While the player rips, virtual
         // time keeps pace with the wall clock, so the rip's polls see the progress it really makes,
         // and so does the end of a job that waits for the rip it asked to stop.
@@ -120,6 +127,14 @@ bool CMachineFixture::RunJob(DWORD maxMs) {
 
 void CMachineFixture::Command(int id, WORD code) {
     ::SendMessage(WindowHandle(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), code), 0);
+}
+
+void CMachineFixture::Transfer() {
+    Command(IDC_TRANSFER);
+    for (int n = 0; n < 2000 && WindowJob()->GetSyncState() == SYNC_PRE_RIPPING; ++n) {
+        m_loop.WaitForPosted(10);
+        m_loop.Pump();
+    }
 }
 
 std::vector<std::string> CMachineFixture::Notices() const {
@@ -247,7 +262,9 @@ void CMachineFixture::RequestEndDuringARipThatWillNotStop() {
     deaf.failingCalls = {QStringLiteral("stopRip"), QStringLiteral("eject")};
     SetEngineFaults(deaf);
     m_ripAtWallClock = false;
-    Command(IDC_TRANSFER);
+    // Once the earlier rips are set aside, an entry of the disc is one of the job's rips.
+    Transfer();
+    ASSERT_EQ(WindowJob()->GetSyncState(), SYNC_RIPPING);
     ASSERT_TRUE(RunUntil([&] { return LibraryCount(QStringLiteral("TOC"), toc) >= 1; }));
     RequestWindowEnd();
 }

@@ -37,6 +37,10 @@ protected:
     // Presses Transfer and runs the job to its end (the window back in state 0).
     bool RunJob(DWORD maxMs = 300000);
     void Command(int id, WORD code = 0);
+    // Presses Transfer and takes back what the job's preparation hands over from its threads (the
+    // earlier rips' files), without moving the clock: the job is then ripping, or its checks or
+    // preparation ended it.
+    void Transfer();
 
     // What the window showed, as "text id/caption id" of the string table ("1720/1102" for the
     // timed completion notice).

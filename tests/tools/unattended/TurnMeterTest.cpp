@@ -2,6 +2,10 @@
 // spent waiting for events is none, even when a handler waits in a loop of its own.
 #include "tools/unattended/TurnMeter.h"
 
+#include "platform/Platform.h"
+#include "platform/win/WinTypes.h"
+#include "platform/windows/WindowTable.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -89,6 +93,46 @@ TEST(TurnMeter, WaitingIsNoTurnEvenInALoopInsideAHandler) {
     EXPECT_LT(meter.LongestTurns().first().ms, 250) << "a wait of 600 ms counted as work";
     ASSERT_FALSE(meter.LongestBeatGaps().isEmpty());
     EXPECT_LT(meter.LongestBeatGaps().first().ms, 250) << "the beats went on during the nested wait";
+}
+
+// A window whose handler for one timer works a while and sends itself a command meanwhile.
+class CBusyWindow : public IWindowProc {
+public:
+    LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) override {
+        if (message == WM_TIMER && wParam == 5005) {
+            ::SendMessage(hwnd, WM_COMMAND, 1014, 0);
+            BusyFor(80);
+        }
+        ++handled;
+        return 0;
+    }
+    int handled = 0;
+};
+
+TEST(TurnMeter, ATurnIsNamedByTheOutermostMessageOfTheWatchedWindow) {
+    CWindowTable windows;
+    CPlatform services = CPlatform::Current();
+    services.windows = &windows;
+    CPlatformScope scope(services);
+    CBusyWindow proc;
+    CWindowTable::Window record;
+    record.proc = &proc;
+    const HWND hwnd = windows.Create(record);
+    {
+        CTurnMeter meter;
+        ASSERT_TRUE(meter.Watch(hwnd));
+        meter.Start();
+        const CLater busy(20, [hwnd] { ::SendMessage(hwnd, WM_TIMER, 5005, 0); });
+        RunFor(200);
+        meter.Stop();
+        EXPECT_EQ(proc.handled, 2) << "the wrapped window still gets every message";
+        ASSERT_FALSE(meter.LongestTurns().isEmpty());
+        const CTurnMeter::Span turn = meter.LongestTurns().first();
+        EXPECT_GE(turn.ms, 80);
+        EXPECT_EQ(turn.messages, QStringList{QStringLiteral("timer 5005")})
+            << "the command is a step of the timer's";
+    }
+    EXPECT_EQ(windows.Proc(hwnd), &proc) << "the window's own procedure is back once the meter goes";
 }
 
 } // namespace
