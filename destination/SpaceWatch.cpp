@@ -55,13 +55,17 @@ std::shared_ptr<CSpaceWatch::Answer> CSpaceWatch::Ask(const QString& root) {
 }
 
 bool CSpaceWatch::Take(Drive& drive, int waitMs) {
-    if (!drive.pending || !drive.pending->WaitFor(waitMs)) {
+    // Our own reference: letting go of the drive's may free the answer, and its mutex with it.
+    const std::shared_ptr<Answer> answer = drive.pending;
+    if (!answer || !answer->WaitFor(waitMs)) {
         return false;
     }
-    std::lock_guard lock(drive.pending->mutex);
-    drive.known = true;
-    drive.ok = drive.pending->ok;
-    drive.space = drive.pending->ok ? drive.pending->space : Space();
+    {
+        std::lock_guard lock(answer->mutex);
+        drive.known = true;
+        drive.ok = answer->ok;
+        drive.space = answer->ok ? answer->space : Space();
+    }
     drive.pending.reset();
     return true;
 }
