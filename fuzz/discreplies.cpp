@@ -1,7 +1,9 @@
 // The answers of the disc metadata services: MusicBrainz's JSON, a CDDB server's query and read
-// replies, and the cache's own form. Every input goes to every parser.
+// replies, and the forms the engine keeps them in (the cache's names and candidates, the user's
+// choice). Every input goes to every parser.
 #include "fuzz/support/FuzzScratch.h"
 #include "mediaengine/core/lookup/CddbReply.h"
+#include "mediaengine/core/lookup/DiscChoiceStore.h"
 #include "mediaengine/core/lookup/DiscIds.h"
 #include "mediaengine/core/lookup/MusicBrainzReply.h"
 
@@ -84,6 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (const std::optional<DiscNames> cached = DiscNames::FromJson(bytes)) {
         CheckNames(*cached, -1);
+    }
+    if (const std::optional<DiscChoice> choice = DiscChoice::FromJson(bytes)) {
+        CheckName(choice->album);
+        if (choice->candidate) {
+            CheckNames(choice->candidate->names, -1);
+            CheckName(choice->candidate->id);
+            CFuzzScratch::Check(choice->candidate->discNumber >= 0 && choice->candidate->discNumber <= 99,
+                                "a disc number out of range");
+            const std::optional<DiscChoice> again = DiscChoice::FromJson(choice->ToJson());
+            CFuzzScratch::Check(again == choice, "a choice that does not read back as it was kept");
+        }
     }
     return 0;
 }

@@ -4,7 +4,9 @@
 
 #include "mediaengine/core/lookup/DiscNames.h"
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 struct DiscCandidate {
     enum class Service { MusicBrainz, Cddb };
@@ -21,4 +23,9 @@ struct DiscCandidate {
     DiscNames names;    // the names the disc gets from this candidate
 
     bool operator==(const DiscCandidate&) const = default;
+
+    // The one form a candidate is kept in (the lookup's cache, the user's choice): a JSON object
+    // naming its service and match. FromJson refuses anything else.
+    QByteArray ToJson() const;
+    static std::optional<DiscCandidate> FromJson(const QByteArray& json);
 };

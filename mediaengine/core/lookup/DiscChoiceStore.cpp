@@ -1,4 +1,5 @@
 #include "mediaengine/core/lookup/DiscChoiceStore.h"
+#include "mediaengine/core/lookup/SqliteStatement.h"
 
 #include "mediaengine/Logging.h"
 
@@ -9,49 +10,16 @@
 #include <sqlite3.h>
 
 namespace {
-
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
-Statement Prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        statement = nullptr;
-    }
-    return Statement(statement, sqlite3_finalize);
-}
-
-void Bind(sqlite3_stmt* statement, int index, const QByteArray& text) {
-    sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-const char* const kServices[] = {"MusicBrainz", "CDDB"};
-const char* const kMatches[] = {"DiscId", "Toc", "Stub", "CddbEntry"};
-
-template <class E, std::size_t N>
-std::optional<E> FromName(const QString& name, const char* const (&names)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (name == QLatin1String(names[i])) {
-            return E(i);
-        }
-    }
-    return std::nullopt;
-}
-
+using namespace sqlitestatement;
+// The window thread reads and writes the table: another writer of the file (ollivane-rip) may
+// hold it that long at most. A choice that cannot be kept then still names the disc while it is in.
+constexpr int kBusyMs = 250;
 } // namespace
 
 QByteArray DiscChoice::ToJson() const {
     QJsonObject root{{QStringLiteral("album"), album}};
     if (candidate) {
-        const DiscCandidate& c = *candidate;
-        root.insert(QStringLiteral("candidate"),
-                    QJsonObject{{QStringLiteral("service"), QLatin1String(kServices[int(c.service)])},
-                                {QStringLiteral("match"), QLatin1String(kMatches[int(c.match)])},
-                                {QStringLiteral("id"), c.id},
-                                {QStringLiteral("country"), c.country},
-                                {QStringLiteral("year"), c.year},
-                                {QStringLiteral("discNumber"), c.discNumber},
-                                {QStringLiteral("discCount"), c.discCount},
-                                {QStringLiteral("names"), QString::fromUtf8(c.names.ToJson())}});
+        root.insert(QStringLiteral("candidate"), QJsonDocument::fromJson(candidate->ToJson()).object());
     }
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
@@ -67,25 +35,11 @@ std::optional<DiscChoice> DiscChoice::FromJson(const QByteArray& json) {
     choice.album = DiscNames::Clean(root.value(QStringLiteral("album")).toString());
     const QJsonValue kept = root.value(QStringLiteral("candidate"));
     if (kept.isObject()) {
-        const QJsonObject o = kept.toObject();
-        const auto service =
-            FromName<DiscCandidate::Service>(o.value(QStringLiteral("service")).toString(), kServices);
-        const auto match =
-            FromName<DiscCandidate::Match>(o.value(QStringLiteral("match")).toString(), kMatches);
-        const auto names = DiscNames::FromJson(o.value(QStringLiteral("names")).toString().toUtf8());
-        if (!service || !match || !names) {
+        choice.candidate =
+            DiscCandidate::FromJson(QJsonDocument(kept.toObject()).toJson(QJsonDocument::Compact));
+        if (!choice.candidate) {
             return std::nullopt;
         }
-        DiscCandidate c;
-        c.service = *service;
-        c.match = *match;
-        c.id = DiscNames::Clean(o.value(QStringLiteral("id")).toString());
-        c.country = DiscNames::Clean(o.value(QStringLiteral("country")).toString());
-        c.year = DiscNames::Clean(o.value(QStringLiteral("year")).toString());
-        c.discNumber = qBound(0, o.value(QStringLiteral("discNumber")).toInt(), 99);
-        c.discCount = qBound(0, o.value(QStringLiteral("discCount")).toInt(), 99);
-        c.names = *names;
-        choice.candidate = c;
     } else if (!kept.isUndefined() && !kept.isNull()) {
         return std::nullopt;
     }
@@ -110,7 +64,7 @@ bool CDiscChoiceStore::Open(const QString& file, QString* error) {
         sqlite3_close(db);
         return false;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, kBusyMs);
     if (sqlite3_exec(
             db, "CREATE TABLE IF NOT EXISTS disc_choices (disc_id TEXT PRIMARY KEY, choice TEXT NOT NULL)",
             nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -136,9 +90,7 @@ std::optional<DiscChoice> CDiscChoiceStore::Find(const QString& discId) const {
     if (sqlite3_step(statement.get()) != SQLITE_ROW) {
         return std::nullopt;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-    std::optional<DiscChoice> choice =
-        DiscChoice::FromJson(QByteArray(text, sqlite3_column_bytes(statement.get(), 0)));
+    std::optional<DiscChoice> choice = DiscChoice::FromJson(Column(statement.get(), 0));
     if (!choice) {
         qCWarning(lcMediaEngine).noquote() << "disc lookup: the user's choice for" << discId
                                            << "cannot be read; the disc is named as if none was made";

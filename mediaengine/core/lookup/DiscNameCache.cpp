@@ -1,5 +1,6 @@
 #include "mediaengine/core/lookup/DiscNameCache.h"
 #include "mediaengine/Logging.h"
+#include "mediaengine/core/lookup/SqliteStatement.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -10,24 +11,9 @@
 
 namespace {
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+using namespace sqlitestatement;
 
-Statement Prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        statement = nullptr;
-    }
-    return Statement(statement, sqlite3_finalize);
-}
-
-void Bind(sqlite3_stmt* statement, int index, const QByteArray& text) {
-    sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-QByteArray Column(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QByteArray(text, sqlite3_column_bytes(statement, column));
-}
+constexpr int kMatches = int(DiscCandidate::Match::CddbEntry) + 1;
 
 bool HasColumn(sqlite3* db, const char* name) {
     Statement statement = Prepare(db, "PRAGMA table_info(disc_names)");
@@ -39,20 +25,10 @@ bool HasColumn(sqlite3* db, const char* name) {
     return false;
 }
 
-constexpr int kMatches = int(DiscCandidate::Match::CddbEntry) + 1;
-
 QByteArray CandidatesJson(const QList<DiscCandidate>& candidates) {
     QJsonArray list;
     for (const DiscCandidate& c : candidates) {
-        list.append(
-            QJsonObject{{QStringLiteral("service"), int(c.service)},
-                        {QStringLiteral("match"), int(c.match)},
-                        {QStringLiteral("id"), c.id},
-                        {QStringLiteral("country"), c.country},
-                        {QStringLiteral("year"), c.year},
-                        {QStringLiteral("discNumber"), c.discNumber},
-                        {QStringLiteral("discCount"), c.discCount},
-                        {QStringLiteral("names"), QJsonDocument::fromJson(c.names.ToJson()).object()}});
+        list.append(QJsonDocument::fromJson(c.ToJson()).object());
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
@@ -61,24 +37,10 @@ QByteArray CandidatesJson(const QList<DiscCandidate>& candidates) {
 QList<DiscCandidate> CandidatesFrom(const QByteArray& json) {
     QList<DiscCandidate> candidates;
     for (const auto& value : QJsonDocument::fromJson(json).array()) {
-        const QJsonObject object = value.toObject();
-        const int service = object.value(QStringLiteral("service")).toInt(-1);
-        const int match = object.value(QStringLiteral("match")).toInt(-1);
-        const std::optional<DiscNames> names =
-            DiscNames::FromJson(QJsonDocument(object.value(QStringLiteral("names")).toObject()).toJson());
-        if (service < 0 || service > 1 || match < 0 || match >= kMatches || !names) {
-            continue;
+        if (const std::optional<DiscCandidate> c =
+                DiscCandidate::FromJson(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))) {
+            candidates << *c;
         }
-        DiscCandidate c;
-        c.service = DiscCandidate::Service(service);
-        c.match = DiscCandidate::Match(match);
-        c.id = DiscNames::Clean(object.value(QStringLiteral("id")).toString());
-        c.country = DiscNames::Clean(object.value(QStringLiteral("country")).toString());
-        c.year = DiscNames::Clean(object.value(QStringLiteral("year")).toString());
-        c.discNumber = object.value(QStringLiteral("discNumber")).toInt();
-        c.discCount = object.value(QStringLiteral("discCount")).toInt();
-        c.names = *names;
-        candidates << c;
     }
     return candidates;
 }

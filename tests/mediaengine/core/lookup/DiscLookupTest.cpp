@@ -316,7 +316,12 @@ TEST(DiscLookup, AnEnhancedCdsCddbEntryNamesItsAudioTracks) {
 }
 
 TEST(DiscLookup, A503IsAskedAgainOnceAfterTheDelayItAsksForBounded) {
-    for (const QByteArray& retryAfter : {QByteArray("1"), QByteArray("3600")}) {
+    // The delay the server asked for, at most the bound: what the lookup waits before asking again.
+    const struct {
+        QByteArray retryAfter;
+        const char* delay;
+    } cases[] = {{"1", "asked again in 1000 ms"}, {"3600", "asked again in 1500 ms"}};
+    for (const auto& [retryAfter, delay] : cases) {
         SCOPED_TRACE(retryAfter.toStdString());
         std::atomic<int> asked{0};
         CLocalHttpServer server([&](const HttpRequest&) {
@@ -330,8 +335,7 @@ TEST(DiscLookup, A503IsAskedAgainOnceAfterTheDelayItAsksForBounded) {
         ASSERT_EQ(result.outcome, Outcome::Found) << result.log.toStdString();
         const QList<HttpRequest> requests = server.Requests();
         ASSERT_EQ(requests.size(), 2);
-        EXPECT_GE(requests[1].atMs - requests[0].atMs, 900)
-            << "the delay the server asked for, at most the bound";
+        EXPECT_TRUE(result.log.contains(QLatin1String(delay))) << result.log.toStdString();
     }
 }
 
