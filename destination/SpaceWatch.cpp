@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -40,17 +41,21 @@ CSpaceWatch::~CSpaceWatch() {
 
 std::shared_ptr<CSpaceWatch::Answer> CSpaceWatch::Ask(const QString& root) {
     auto answer = std::make_shared<Answer>();
-    // Detached: a query that never returns must not hold up the end of the program.
-    std::thread([answer, root] {
-        Space space;
-        const bool ok = GetDiskFreeSpace(root, &space.sectorsPerCluster, &space.bytesPerSector,
-                                         &space.freeClusters, &space.totalClusters) != FALSE;
-        std::lock_guard lock(answer->mutex);
-        answer->answered = true;
-        answer->ok = ok;
-        answer->space = space;
-        answer->done.notify_all();
-    }).detach();
+    try {
+        // Detached: a query that never returns must not hold up the end of the program.
+        std::thread([answer, root] {
+            Space space;
+            const bool ok = GetDiskFreeSpace(root, &space.sectorsPerCluster, &space.bytesPerSector,
+                                             &space.freeClusters, &space.totalClusters) != FALSE;
+            std::lock_guard lock(answer->mutex);
+            answer->answered = true;
+            answer->ok = ok;
+            answer->space = space;
+            answer->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        answer->answered = true; // no thread for it: the drive answers as not ready this time
+    }
     return answer;
 }
 

@@ -26,9 +26,9 @@ public:
         DWORD totalClusters = 0;
     };
 
-    // Real time the window waits for an answer it has just asked for: a drive that answers at all
-    // answers well within it.
-    static constexpr int kAnswerWaitMs = 1000;
+    // Real time the window waits for an answer it has just asked for, once per query: a drive that
+    // answers at all answers in a few milliseconds, and a hung one costs the window this once.
+    static constexpr int kAnswerWaitMs = 250;
     // Ticks of the message layer a query may stay unanswered before its drive counts as not ready.
     static constexpr DWORD kNotReadyAfterMs = 4000;
 
